@@ -1,0 +1,53 @@
+#pragma once
+// Content: where it lives, the project settings, and the template cache of a world.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/project_settings.h"
+#include "engine/core/result.h"
+
+namespace engine {
+
+struct Template;
+
+class Assets {
+public:
+    /// Uses `contentDir` when given, else $SPRINGFIST_CONTENT, else the source tree's content/,
+    /// else ./content. Loads project.json from there (defaults, with a log line, when missing).
+    explicit Assets(std::string contentDir = {});
+    ~Assets();
+
+    const std::string& ContentDir() const { return contentDir_; }
+    /// Absolute path of a file under the content folder.
+    std::string ContentPath(std::string_view relative) const;
+    const ProjectSettings& Project() const { return project_; }
+    /// Error from loading project.json (empty when it loaded).
+    const std::string& ProjectError() const { return projectError_; }
+
+    /// Template by name ("props/barrel" is content/templates/props/barrel.json), checked and cached.
+    Result<std::shared_ptr<const Template>> Load(std::string_view name);
+    /// A template from JSON text; `label` names it in messages (tests use inline templates).
+    /// Templates it names are loaded from the content folder.
+    Result<std::shared_ptr<const Template>> Parse(std::string_view json, const std::string& label);
+    /// A scene file: `{"objects": [...]}`; references resolve among its root objects.
+    Result<std::shared_ptr<const Template>> LoadSceneFile(const std::string& path);
+    /// Names of every template file under content/templates, sorted.
+    std::vector<std::string> TemplateNames() const;
+
+    /// Parses project settings from JSON text (for tests and for the loader).
+    static Result<ProjectSettings> ParseProject(std::string_view json, const std::string& label);
+
+private:
+    friend class TemplateLoader;
+    std::string contentDir_;
+    ProjectSettings project_;
+    std::string projectError_;
+    std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache_;
+    std::vector<std::string> loading_;  // names being loaded, to report cycles
+};
+
+}  // namespace engine

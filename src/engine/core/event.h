@@ -1,0 +1,69 @@
+#pragma once
+// Multicast event with subscription tokens. Listeners may subscribe or unsubscribe (themselves or
+// others) while the event is being invoked: a listener removed during an invoke is not called
+// afterwards, one added during an invoke is first called by the next invoke.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+template <class... Args>
+class Event {
+public:
+    using Token = uint64_t;
+    using Listener = std::function<void(Args...)>;
+
+    /// Adds a listener; the token removes it again.
+    Token Subscribe(Listener listener) {
+        const Token token = ++lastToken_;
+        listeners_.push_back({token, std::move(listener)});
+        return token;
+    }
+    /// Removes the listener with `token`; unknown tokens are ignored.
+    void Unsubscribe(Token token) {
+        for (auto& l : listeners_) {
+            if (l.token == token) l.token = 0;
+        }
+        if (invoking_ == 0) Compact();
+    }
+    /// Calls every listener in subscription order.
+    void Invoke(Args... args) {
+        ++invoking_;
+        const size_t count = listeners_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (listeners_[i].token == 0) continue;
+            // Copy: the listener may unsubscribe itself, which must not destroy the callable mid-call.
+            Listener fn = listeners_[i].fn;
+            fn(args...);
+        }
+        if (--invoking_ == 0) Compact();
+    }
+    /// Removes every listener.
+    void Clear() {
+        for (auto& l : listeners_) l.token = 0;
+        if (invoking_ == 0) Compact();
+    }
+    size_t ListenerCount() const {
+        size_t n = 0;
+        for (const auto& l : listeners_) n += l.token != 0;
+        return n;
+    }
+    bool Empty() const { return ListenerCount() == 0; }
+
+private:
+    struct Entry {
+        Token token;
+        Listener fn;
+    };
+    void Compact() {
+        std::erase_if(listeners_, [](const Entry& e) { return e.token == 0; });
+    }
+    std::vector<Entry> listeners_;
+    Token lastToken_ = 0;
+    int invoking_ = 0;
+};
+
+}  // namespace engine

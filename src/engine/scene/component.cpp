@@ -1,0 +1,28 @@
+#include "engine/scene/component.h"
+
+#include "engine/assets/type_registry.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return object_->GetTransform(); }
+World& Component::GetWorld() const { return object_->GetWorld(); }
+const std::string& Component::Name() const { return object_->Name(); }
+bool Component::CompareTag(const std::string& tag) const { return object_->CompareTag(tag); }
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && object_ && object_->ActiveInHierarchy(); }
+
+const char* Component::TypeName() const { return type_ ? type_->name.c_str() : "Component"; }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!object_ || object_->building_ || !object_->ActiveInHierarchy() || !IsAlive()) return;
+    GetWorld().SetEnabledActive(*this, enabled && !IsDestroying());
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class SceneObject;
+struct LifeFlag;
+
+/// Owned by its scene object. World values are derived from the parent chain and cached.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : object_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& Object() const { return *object_; }
+    /// Liveness of the owning object, so that a `Ref<Transform>` reads null with it.
+    const std::shared_ptr<LifeFlag>& Life() const;
+
+    // Local pose (relative to the parent).
+    const Vector3& LocalPosition() const { return localPosition_; }
+    const Quaternion& LocalRotation() const { return localRotation_; }
+    const Vector3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& q);
+    void SetLocalScale(const Vector3& s);
+    /// Local Euler angles in degrees (Z, then X, then Y).
+    Vector3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+
+    // World pose.
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+    Vector3 EulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    /// World scale as the product of the chain's scales (exact without rotated non-uniform scale).
+    Vector3 LossyScale() const;
+
+    /// Unit axes of the object in world space.
+    Vector3 Forward() const;
+    Vector3 Up() const;
+    Vector3 Right() const;
+
+    /// Local point to world point (rotation, scale and position).
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    /// Local direction to world direction (rotation only).
+    Vector3 TransformDirection(const Vector3& d) const;
+    Vector3 InverseTransformDirection(const Vector3& d) const;
+    /// Local vector to world vector (rotation and scale).
+    Vector3 TransformVector(const Vector3& v) const;
+    Vector3 InverseTransformVector(const Vector3& v) const;
+
+    const Matrix4& LocalToWorldMatrix() const;
+    Matrix4 WorldToLocalMatrix() const;
+
+    /// Moves by `delta`, in world space (or in local axes when `local`).
+    void Translate(const Vector3& delta, bool local = false);
+    /// Rotates by Euler angles in degrees, about local axes (or world axes when `!local`).
+    void Rotate(const Vector3& eulerDegrees, bool local = true);
+    /// Turns +Z towards `target`.
+    void LookAt(const Vector3& target, const Vector3& up = Vec3::up);
+
+    // Hierarchy.
+    Transform* Parent() const { return parent_; }
+    /// Re-parents this transform (null: to the scene root). With `worldPositionStays` the world
+    /// pose is kept and the local pose recomputed; otherwise the local pose is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const { return int(children_.size()); }
+    Transform* GetChild(int index) const { return children_.at(size_t(index)); }
+    const std::vector<Transform*>& Children() const { return children_; }
+    /// Descendant by slash-separated path of names ("Arm/Fist"), or null.
+    Transform* Find(std::string_view path) const;
+    Transform& Root();
+    /// True when this is `other` or one of its descendants.
+    bool IsChildOf(const Transform& other) const;
+    int GetSiblingIndex() const;
+
+    /// Increases whenever the world pose of this transform changes (also through a parent).
+    uint64_t ChangeCount() const { return changeCount_; }
+
+private:
+    friend class World;
+    friend class Scene;
+    void MarkDirty();
+    void Recompute() const;
+    void DetachFromParent();
+
+    SceneObject* object_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    mutable Matrix4 localToWorld_{1.0f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable bool dirty_ = true;
+    uint64_t changeCount_ = 0;
+};
+
+}  // namespace engine

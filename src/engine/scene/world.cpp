@@ -1,0 +1,356 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/template.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+constexpr unsigned kPhaseBit[] = {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate,
+                                  Component::kOnGui, Component::kPhysicsStepEnd};
+
+bool ByOrder(const Component* a, const Component* b) { return a->CallOrder() < b->CallOrder(); }
+
+void InsertOrdered(std::vector<Component*>& list, Component* c) {
+    if (list.empty() || ByOrder(list.back(), c)) {
+        list.push_back(c);
+    } else {
+        list.insert(std::upper_bound(list.begin(), list.end(), c, ByOrder), c);
+    }
+}
+}  // namespace
+
+World::World(WorldOptions options) : options_(std::move(options)) {
+    scene_ = std::make_unique<Scene>(*this);
+    assets_ = std::make_unique<Assets>(options_.contentDir);
+    time_.fixedDeltaTime = assets_->Project().fixedStep;
+}
+
+World::~World() {
+    ending_ = true;
+    for (System* s : systemOrder_) s->OnWorldEnding();
+    for (SceneObject* r : std::vector<SceneObject*>(scene_->roots_)) Destroy(r);
+    FlushDestructions();
+    systemOrder_.clear();
+    systems_.clear();
+    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
+}
+
+const ProjectSettings& World::Project() const { return assets_->Project(); }
+
+void World::AddSystem(std::type_index key, std::unique_ptr<System> sys) {
+    if (systems_.count(key)) {
+        Log::Error("World: a system of this type already exists; the new one is dropped");
+        return;
+    }
+    System* raw = sys.get();
+    systems_[key] = raw;
+    ownedSystems_.push_back(std::move(sys));
+    // Stable by Order(): equal orders keep creation order.
+    auto pos = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
+                                [](System* a, System* b) { return a->Order() < b->Order(); });
+    systemOrder_.insert(pos, raw);
+}
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *obj;
+    ref.order_ = nextObjectOrder_++;
+    if (parent) {
+        ref.transform_.parent_ = parent;
+        parent->children_.push_back(&ref.transform_);
+        ref.building_ = parent->Object().building_;
+        ref.activeInHierarchy_ = parent->Object().ActiveInHierarchy();
+    } else {
+        scene_->roots_.push_back(&ref);
+        ref.activeInHierarchy_ = true;
+    }
+    scene_->objects_.push_back(std::move(obj));
+    return ref;
+}
+
+void World::ComponentAttached(Component& c) {
+    for (int p = 0; p < kPhaseCount; ++p) {
+        if (iteratingPhase_ == p) {
+            pendingAdds_[p].push_back(&c);
+        } else {
+            InsertOrdered(lists_[p], &c);
+        }
+    }
+    SceneObject& o = c.Object();
+    if (o.building_ || !o.ActiveInHierarchy()) return;
+    c.awoken_ = true;
+    c.Awake();
+    if (c.enabled_ && c.IsAlive()) SetEnabledActive(c, true);
+}
+
+void World::SetEnabledActive(Component& c, bool on) {
+    if (c.enabledActive_ == on) return;
+    c.enabledActive_ = on;
+    if (on) {
+        c.OnEnable();
+        if (!c.started_) startQueue_.push_back(&c);
+    } else {
+        c.OnDisable();
+    }
+}
+
+void World::RefreshActive(SceneObject& o, bool parentActive) {
+    const bool active = parentActive && o.activeSelf_;
+    if (active == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = active;
+    if (!o.building_) {
+        // Index loops: a callback may add components or children.
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (active) {
+                if (!c.awoken_) {
+                    c.awoken_ = true;
+                    c.Awake();
+                }
+                if (c.enabled_ && !c.IsDestroying()) SetEnabledActive(c, true);
+            } else {
+                SetEnabledActive(c, false);
+            }
+        }
+    }
+    for (size_t i = 0; i < o.transform_.children_.size(); ++i) {
+        RefreshActive(o.transform_.children_[i]->Object(), active);
+    }
+}
+
+void World::Activate(SceneObject& o) {
+    // The tree was built with callbacks held back; deliver them parent first, in component order.
+    o.building_ = false;
+    if (o.activeInHierarchy_) {
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (!c.awoken_) {
+                c.awoken_ = true;
+                c.Awake();
+            }
+            if (c.enabled_ && !c.IsDestroying() && o.activeInHierarchy_) SetEnabledActive(c, true);
+        }
+    }
+    for (size_t i = 0; i < o.transform_.children_.size(); ++i) Activate(o.transform_.children_[i]->Object());
+}
+
+void World::Destroy(SceneObject* object) {
+    if (!object || object->destroying_ || !object->IsAlive()) return;
+    std::vector<Transform*> stack{&object->transform_};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->object_->destroying_ = true;
+        for (Transform* c : t->children_) stack.push_back(c);
+    }
+    destroyObjects_.emplace_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->destroying_ || !component->IsAlive()) return;
+    component->destroying_ = true;
+    destroyComponents_.emplace_back(component);
+}
+
+void World::FlushDestructions() {
+    std::vector<std::unique_ptr<Component>> deadComponents;
+    std::vector<std::unique_ptr<SceneObject>> deadObjects;
+    // OnDisable and OnDestroy may destroy more: loop until nothing is pending.
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        auto components = std::move(destroyComponents_);
+        auto objects = std::move(destroyObjects_);
+        destroyComponents_.clear();
+        destroyObjects_.clear();
+
+        for (auto& ref : components) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            SetEnabledActive(*c, false);
+            if (c->awoken_ && !c->destroyed_) {
+                c->destroyed_ = true;
+                c->OnDestroy();
+            }
+            auto& list = c->object_->components_;
+            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                deadComponents.push_back(std::move(*it));
+                list.erase(it);
+            }
+        }
+        for (auto& ref : objects) {
+            SceneObject* root = ref.Get();
+            if (!root) continue;
+            std::vector<SceneObject*> tree;
+            std::vector<Transform*> stack{&root->transform_};
+            while (!stack.empty()) {
+                Transform* t = stack.back();
+                stack.pop_back();
+                tree.push_back(t->object_);
+                for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+            }
+            for (SceneObject* o : tree) {
+                for (size_t i = 0; i < o->components_.size(); ++i) SetEnabledActive(*o->components_[i], false);
+            }
+            for (SceneObject* o : tree) {
+                for (size_t i = 0; i < o->components_.size(); ++i) {
+                    Component& c = *o->components_[i];
+                    if (c.awoken_ && !c.destroyed_) {
+                        c.destroyed_ = true;
+                        c.OnDestroy();
+                    }
+                }
+            }
+            root->transform_.DetachFromParent();
+            scene_->SetRootState(*root, false);
+            for (SceneObject* o : tree) {
+                o->life_->alive = false;
+                for (auto& c : o->components_) c->life_->alive = false;
+            }
+        }
+        for (auto& c : deadComponents) c->life_->alive = false;
+        // Move the dead objects out of the scene, keeping their memory until the lists are clean.
+        auto& objs = scene_->objects_;
+        for (auto& o : objs) {
+            if (!o->life_->alive) deadObjects.push_back(std::move(o));
+        }
+        std::erase_if(objs, [](const auto& o) { return o == nullptr; });
+    }
+    if (deadComponents.empty() && deadObjects.empty()) return;
+    for (auto& list : lists_) std::erase_if(list, [](Component* c) { return !c || !c->IsAlive(); });
+    for (auto& list : pendingAdds_) std::erase_if(list, [](Component* c) { return !c->IsAlive(); });
+    std::erase_if(startQueue_, [](Component* c) { return !c->IsAlive(); });
+    deadComponents.clear();
+    deadObjects.clear();
+}
+
+void World::RunStarts() {
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c->IsAlive() || c->started_ || !c->enabledActive_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    startQueue_.clear();
+}
+
+void World::RunPhase(Phase phase) {
+    const unsigned bit = kPhaseBit[phase];
+    auto& list = lists_[phase];
+    iteratingPhase_ = phase;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        if (!c->enabledActive_ || (!c->started_ && phase != kOnGui)) continue;
+        switch (phase) {
+            case kFixedUpdate: c->FixedUpdate(); break;
+            case kUpdate: c->Update(); break;
+            case kLateUpdate: c->LateUpdate(); break;
+            case kOnGui: c->OnGui(); break;
+            case kPhysicsStepEnd: c->OnPhysicsStepEnd(); break;
+            default: break;
+        }
+        if (c->skip_ & bit) {
+            list[i] = nullptr;
+            needsCompact_ = true;
+        }
+    }
+    iteratingPhase_ = -1;
+    if (needsCompact_) {
+        std::erase(list, nullptr);
+        needsCompact_ = false;
+    }
+    for (Component* c : pendingAdds_[phase]) InsertOrdered(list, c);
+    pendingAdds_[phase].clear();
+}
+
+void World::FixedStep() {
+    const float frameDelta = time_.deltaTime;
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    RunPhase(kFixedUpdate);
+    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFixedStep(time_.fixedDeltaTime);
+    RunPhase(kPhysicsStepEnd);
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.inFixedStep = false;
+    time_.deltaTime = frameDelta;
+}
+
+void World::Frame(float dt) {
+    if (!std::isfinite(dt) || dt < 0) {
+        Log::Error("World::Frame: frame time {} is not a finite non-negative number; using 0", dt);
+        dt = 0;
+    }
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+
+    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFrameBegin(dt);
+
+    RunStarts();
+    fixedAccumulator_ += time_.deltaTime;
+    const double fixed = time_.fixedDeltaTime;
+    int steps = 0;
+    // A small tolerance keeps 1/60 s frames from drifting against 0.02 s steps.
+    while (fixed > 0 && fixedAccumulator_ + 1e-7 >= fixed) {
+        if (steps == options_.maxStepsPerFrame) {
+            fixedAccumulator_ = std::fmod(fixedAccumulator_, fixed);  // drop what a slow frame cannot catch up
+            break;
+        }
+        FixedStep();
+        fixedAccumulator_ -= fixed;
+        ++steps;
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += dt;
+
+    RunStarts();
+    RunPhase(kUpdate);
+    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnAfterUpdate(time_.deltaTime);
+    RunPhase(kLateUpdate);
+
+    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnRender();
+    if (guiPass_) {
+        for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnGuiBegin();
+        RunPhase(kOnGui);
+        for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnGuiEnd();
+    }
+
+    FlushDestructions();
+    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFrameEnd();
+    ++time_.frameCount;
+}
+
+SceneObject& World::Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    SceneObject& root = BuildTemplate(*this, tmpl, parent);
+    root.transform_.SetPositionAndRotation(position, rotation);
+    Activate(root);
+    return root;
+}
+
+SceneObject& World::Instantiate(const Template& tmpl, Transform* parent) {
+    SceneObject& root = BuildTemplate(*this, tmpl, parent);
+    Activate(root);
+    return root;
+}
+
+bool World::LoadScene(const std::string& path) {
+    auto loaded = assets_->LoadSceneFile(path);
+    if (!loaded) {
+        Log::Error("{}", loaded.Error());
+        return false;
+    }
+    const Template& sceneTmpl = *loaded.Value();
+    // A scene is a template whose root is virtual: its children become root objects.
+    std::vector<SceneObject*> roots = BuildScene(*this, sceneTmpl);
+    for (SceneObject* r : roots) Activate(*r);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,191 @@
+#pragma once
+// A World is one running game: it owns the scene, time, the random generator, the assets and the
+// engine's systems (physics, tweens, input, audio, rendering...), and runs the frame.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+class Assets;
+struct Template;
+struct ProjectSettings;
+
+/// How a world is set up. Systems read it to choose their backends.
+struct WorldOptions {
+    bool headless = true;       // no window and no devices: null or recording backends
+    std::string contentDir;     // folder holding project.json and templates/; empty: found automatically
+    std::string dataDir;        // folder for saved progress and analytics; empty: in memory only
+    bool mute = false;          // no sound device even when windowed
+    bool analytics = true;      // whether the analytics instance exists
+    int windowWidth = 540;      // pixels
+    int windowHeight = 960;     // pixels
+    int maxStepsPerFrame = 8;   // physics steps one frame may take; the rest of the time is dropped
+};
+
+/// An engine facility living in a world. Each hook runs in its phase of the frame, in the order
+/// of `Order()` (lower first); a system overrides those it needs.
+class System {
+public:
+    explicit System(World& world) : world_(world) {}
+    virtual ~System() = default;
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    /// Position among the systems within each phase.
+    virtual int Order() const { return 0; }
+    /// Phase 1: input for the frame of unscaled length `dt`.
+    virtual void OnFrameBegin(float /*dt*/) {}
+    /// Phase 2, once per fixed step: after every FixedUpdate (physics steps here and raises contacts).
+    virtual void OnFixedStep(float /*fixedDt*/) {}
+    /// Phase 4: after every Update (tweens, with scaled `dt`).
+    virtual void OnAfterUpdate(float /*dt*/) {}
+    /// Phase 6: drawing (the 3D view, the UI).
+    virtual void OnRender() {}
+    /// Phase 6, around the components' OnGui calls.
+    virtual void OnGuiBegin() {}
+    virtual void OnGuiEnd() {}
+    /// Phase 7: after pending destructions.
+    virtual void OnFrameEnd() {}
+    /// The world is ending, before its objects are destroyed (flush files, close devices).
+    virtual void OnWorldEnding() {}
+
+    World& GetWorld() const { return world_; }
+
+private:
+    World& world_;
+};
+
+class World {
+public:
+    /// Creates a world; loads content/project.json when it is found (else default settings).
+    explicit World(WorldOptions options = {});
+    /// Destroys every object (OnDisable and OnDestroy run), then the systems, newest first.
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const WorldOptions& Options() const { return options_; }
+    Scene& GetScene() { return *scene_; }
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    /// The shared seedable generator of this world.
+    Random& GetRandom() { return random_; }
+    Assets& GetAssets() { return *assets_; }
+    const ProjectSettings& Project() const;
+
+    /// The system of type T, created (with `T(World&)`) on first use.
+    template <class T> T& Get() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        auto sys = std::make_unique<T>(*this);
+        T& ref = *sys;
+        AddSystem(std::type_index(typeid(T)), std::move(sys));
+        return ref;
+    }
+    /// The system of type T when it exists, else null.
+    template <class T> T* Find() const {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    /// Installs a system of type T (for a chosen backend); replaces none: T must not exist yet.
+    template <class T, class S> S& Install(std::unique_ptr<S> sys) {
+        S& ref = *sys;
+        AddSystem(std::type_index(typeid(T)), std::move(sys));
+        return ref;
+    }
+
+    /// Creates an empty active object under `parent` (null: at the root).
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// Marks the object and its subtree for destruction at the end of the frame. Null is ignored.
+    void Destroy(SceneObject* object);
+    /// Marks one component for destruction at the end of the frame. Null is ignored.
+    void Destroy(Component* component);
+    /// Builds a fresh copy of `tmpl` at the world pose given (under `parent` when not null), then
+    /// runs the creation callbacks of the whole tree. Returns the copy's root.
+    SceneObject& Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
+                             Transform* parent = nullptr);
+    /// Instantiates at the template's own pose.
+    SceneObject& Instantiate(const Template& tmpl, Transform* parent = nullptr);
+    /// Loads a scene file (a list of root objects) and instantiates it. Returns false (and logs
+    /// the load error) when the file cannot be loaded; nothing is created then.
+    bool LoadScene(const std::string& path);
+
+    /// Runs one frame of unscaled length `dt` seconds in the order: input, fixed steps, Start and
+    /// Update, tweens, LateUpdate, render and GUI, pending destructions.
+    void Frame(float dt);
+    /// Runs the fixed-step part of a frame only: one FixedUpdate pass and the systems' step.
+    void FixedStep();
+
+    /// Whether components' OnGui run (the renderer turns this on when it draws a GUI).
+    void SetGuiPass(bool on) { guiPass_ = on; }
+    /// Asks the app to quit at the end of the frame (Escape, the window closing, a test).
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    /// Carries out pending destructions now (the end-of-frame step); for tests and teardown.
+    void FlushDestructions();
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Scene;
+    friend class Transform;
+    friend SceneObject& BuildTemplate(World&, const Template&, Transform*);
+    friend std::vector<SceneObject*> BuildScene(World&, const Template&);
+
+    enum Phase { kFixedUpdate, kUpdate, kLateUpdate, kOnGui, kPhysicsStepEnd, kPhaseCount };
+
+    void AddSystem(std::type_index key, std::unique_ptr<System> sys);
+    void ComponentAttached(Component& c);
+    void Activate(SceneObject& root);
+    void RefreshActive(SceneObject& object, bool parentActive);
+    void SetEnabledActive(Component& c, bool on);
+    void RunStarts();
+    void RunPhase(Phase phase);
+    void Compact();
+
+    WorldOptions options_;
+    Time time_;
+    Random random_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Assets> assets_;
+    std::unordered_map<std::type_index, System*> systems_;
+    std::vector<std::unique_ptr<System>> ownedSystems_;  // in creation order; destroyed newest first
+    std::vector<System*> systemOrder_;                   // by Order(), for the phase hooks
+
+    // Per-phase call lists, in call order; null slots are compacted after the phase.
+    std::vector<Component*> lists_[kPhaseCount];
+    std::vector<Component*> pendingAdds_[kPhaseCount];
+    std::vector<Component*> startQueue_;
+    int iteratingPhase_ = -1;
+    bool needsCompact_ = false;
+
+    std::vector<Ref<SceneObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    double fixedAccumulator_ = 0;
+    uint64_t nextObjectOrder_ = 1;
+    bool guiPass_ = false;
+    bool quitRequested_ = false;
+    bool ending_ = false;
+};
+
+/// Helpers that read like the engine calls game code uses.
+inline void Destroy(SceneObject* o) {
+    if (o) o->GetWorld().Destroy(o);
+}
+inline void Destroy(Component* c) {
+    if (c) c->GetWorld().Destroy(c);
+}
+
+}  // namespace engine

@@ -102,6 +102,9 @@ struct TypeDesc {
     std::vector<FieldDesc> fields;
     std::vector<MethodDesc> methods;
     bool isStruct = false;
+    /// Creation callbacks of a freshly built tree run for lower orders first (managers that others
+    /// look up in their Awake use a negative order); equal orders keep tree order.
+    int executionOrder = 0;
 
     /// Field by name, searching the bases too; `owner` receives the declaring type.
     const FieldDesc* FindField(std::string_view field, const TypeDesc** owner = nullptr) const;
@@ -300,6 +303,8 @@ public:
         static_assert(std::is_base_of_v<B, T>);
         desc_.baseType = typeid(B);
     }
+    /// Where this type's Awake and OnEnable run among a freshly built tree's (lower first).
+    void ExecutionOrder(int order) { desc_.executionOrder = order; }
     /// A field that templates may set, read into `member`.
     template <class M> void Field(const char* name, M T::*member) {
         desc_.fields.push_back({name, [member](void* obj, const Value& v, FieldContext& ctx) {

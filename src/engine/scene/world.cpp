@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/assets.h"
+#include "engine/assets/type_registry.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
 
@@ -123,20 +124,35 @@ void World::RefreshActive(SceneObject& o, bool parentActive) {
     }
 }
 
-void World::Activate(SceneObject& o) {
-    // The tree was built with callbacks held back; deliver them parent first, in component order.
-    o.building_ = false;
-    if (o.activeInHierarchy_) {
-        for (size_t i = 0; i < o.components_.size(); ++i) {
-            Component& c = *o.components_[i];
-            if (!c.awoken_) {
-                c.awoken_ = true;
-                c.Awake();
-            }
-            if (c.enabled_ && !c.IsDestroying() && o.activeInHierarchy_) SetEnabledActive(c, true);
-        }
+void World::Activate(SceneObject& root) { ActivateTrees({&root}); }
+
+void World::ActivateTrees(const std::vector<SceneObject*>& roots) {
+    // The trees were built with callbacks held back. Deliver Awake then OnEnable per component in
+    // tree order (parent first, component order), types with a lower execution order first.
+    std::vector<Component*> order;
+    std::vector<SceneObject*> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->building_ = false;
+        for (auto& c : o->components_) order.push_back(c.get());
+        const auto& kids = o->transform_.children_;
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->Object());
     }
-    for (size_t i = 0; i < o.transform_.children_.size(); ++i) Activate(o.transform_.children_[i]->Object());
+    std::stable_sort(order.begin(), order.end(), [](const Component* a, const Component* b) {
+        return (a->type_ ? a->type_->executionOrder : 0) < (b->type_ ? b->type_->executionOrder : 0);
+    });
+    std::vector<Ref<Component>> refs(order.begin(), order.end());
+    for (auto& ref : refs) {
+        Component* c = ref.Get();
+        if (!c || !c->object_->activeInHierarchy_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (c->enabled_ && !c->IsDestroying() && c->object_->activeInHierarchy_) SetEnabledActive(*c, true);
+    }
 }
 
 void World::Destroy(SceneObject* object) {
@@ -348,8 +364,7 @@ bool World::LoadScene(const std::string& path) {
     }
     const Template& sceneTmpl = *loaded.Value();
     // A scene is a template whose root is virtual: its children become root objects.
-    std::vector<SceneObject*> roots = BuildScene(*this, sceneTmpl);
-    for (SceneObject* r : roots) Activate(*r);
+    ActivateTrees(BuildScene(*this, sceneTmpl));
     return true;
 }
 

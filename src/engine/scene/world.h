@@ -149,6 +149,7 @@ private:
     void AddSystem(std::type_index key, std::unique_ptr<System> sys);
     void ComponentAttached(Component& c);
     void Activate(SceneObject& root);
+    void ActivateTrees(const std::vector<SceneObject*>& roots);
     void RefreshActive(SceneObject& object, bool parentActive);
     void SetEnabledActive(Component& c, bool on);
     void RunStarts();

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/type_registry.h"
+#include "flow/singleton_behaviour.h"
+#include "test_world.h"
+
+namespace {
+
+class TestManager : public Infrastructure::Managers::SingletonBehaviour<TestManager> {};
+ENGINE_REGISTER_COMPONENT(TestManager)
+
+// Reads the manager in its own Awake, as the boot does.
+class NeedsManager : public engine::Behaviour {
+public:
+    TestManager* seen = nullptr;
+    void Awake() override { seen = TestManager::instance(); }
+};
+class EarlyManager : public Infrastructure::Managers::SingletonBehaviour<EarlyManager> {
+public:
+    static void Describe(engine::TypeInfo<EarlyManager>& t) { t.ExecutionOrder(-100); }
+};
+ENGINE_REGISTER_COMPONENT(EarlyManager)
+class NeedsEarly : public engine::Behaviour {
+public:
+    EarlyManager* seen = nullptr;
+    void Awake() override { seen = EarlyManager::instance(); }
+};
+ENGINE_REGISTER_COMPONENT(NeedsEarly)
+
+}  // namespace
+
+TEST(SingletonBehaviour, SecondComponentRemovesItselfAndTheFirstStays) {
+    TestWorld tw;
+    auto& first = tw.Create("A").AddComponent<TestManager>();
+    engine::SceneObject& b = tw.Create("B");
+    auto& second = b.AddComponent<TestManager>();
+    EXPECT_EQ(TestManager::instance(), &first);
+    EXPECT_TRUE(second.IsDestroying());
+    tw.Step();
+    EXPECT_TRUE(b.IsAlive()) << "only the component goes, not its object";
+    EXPECT_EQ(b.GetComponent<TestManager>(), nullptr);
+    EXPECT_EQ(TestManager::instance(), &first);
+}
+
+TEST(SingletonBehaviour, SlotEmptiesWhenItsWorldEnds) {
+    {
+        TestWorld tw;
+        tw.Create("A").AddComponent<TestManager>();
+        EXPECT_NE(TestManager::instance(), nullptr);
+    }
+    EXPECT_EQ(TestManager::instance(), nullptr);
+    TestWorld fresh;
+    auto& m = fresh.Create("A").AddComponent<TestManager>();
+    EXPECT_EQ(TestManager::instance(), &m);
+}
+
+TEST(SingletonBehaviour, LowerExecutionOrderAwakesFirstWithinABuiltTree) {
+    TestWorld tw;
+    // The reader comes first in the tree; the manager's negative order still wakes it first.
+    engine::SceneObject* root = tw.Spawn(R"({"name": "Root",
+        "children": [ {"name": "Reader", "components": [ {"type": "NeedsEarly"} ]},
+                      {"name": "Manager", "components": [ {"type": "EarlyManager"} ]} ]})");
+    ASSERT_NE(root, nullptr);
+    auto* reader = root->GetComponentInChildren<NeedsEarly>();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(reader->seen, nullptr);
+    EXPECT_EQ(reader->seen, EarlyManager::instance());
+}

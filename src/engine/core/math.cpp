@@ -51,10 +51,10 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     const Vector3 f = forward / len;
     Vector3 r = glm::cross(up, f);
     if (glm::length(r) < kEpsilon) {
-        // Looking along `up`: any right vector perpendicular to f will do.
-        r = glm::cross(std::abs(f.x) < 0.9f ? Vec3::right : Vec3::forward, f);
-        r = glm::cross(glm::cross(f, r), f);
-        if (glm::length(r) < kEpsilon) r = Vec3::right;
+        // Looking along `up`: keep the world's right axis, which is the limit of looking nearly
+        // along `up` from behind (a top-down view keeps +Z at the top instead of rolling).
+        r = Vec3::right - f * glm::dot(f, Vec3::right);
+        if (glm::length(r) < kEpsilon) r = glm::cross(Vec3::up, f);
     }
     r = glm::normalize(r);
     const Vector3 u = glm::cross(f, r);

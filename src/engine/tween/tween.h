@@ -1,0 +1,186 @@
+#pragma once
+// Tweens: values animated over time along ease curves, sequences of tweens on one time line,
+// delayed calls and shakes. The world's `Tweens` system advances every playing tween once per
+// frame, after every Update and before LateUpdate, by the frame's scaled time; the same frame
+// times give the same values and callbacks in the same order.
+//
+// Lifetime: a tween starts playing in the first tween update after it was created (the same
+// frame when it is created in Update), reads its start value through its getter when its own
+// time reaches its start (after its delay, or when its sequence reaches it), and is dropped by
+// the system once it completes or is killed. `Tween` and `Sequence` are handles: copies refer to
+// the same tween, and a handle stays safe to query and to kill after the tween or even the world
+// is gone.
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/random.h"
+#include "engine/scene/world.h"
+#include "engine/tween/ease.h"
+
+namespace engine {
+
+class EngineObject;
+class Transform;
+
+namespace detail {
+class TweenCore;
+}
+
+/// How a rotation tween reaches its end Euler angles.
+enum class RotateMode {
+    Folded,     // each angle turns by end − start taken the shorter way (at most half a turn;
+                // exactly half a turn keeps the sign of end − start)
+    Beyond360,  // each angle turns by the plain end − start, so (0, 0, 360) from (0, 0, 180) turns
+                // a half turn counter-clockwise instead of standing still
+};
+
+/// Handle of one tween (or sequence). Default-constructed handles refer to nothing; every call on
+/// them is a no-op and every query false.
+class Tween {
+public:
+    Tween() = default;
+
+    /// True when this handle refers to a tween, finished or not.
+    bool IsValid() const { return core_ != nullptr; }
+    /// True from creation until the tween completes or is killed (also while it waits its delay).
+    bool IsPlaying() const;
+    /// True once the tween has reached its end, by playing or by `Kill(true)`.
+    bool IsComplete() const;
+    /// Seconds from the start (after the delay) to the end; for a sequence, its last element's end.
+    float Duration() const;
+    /// Seconds waited before the tween starts.
+    float Delay() const;
+    /// Seconds played so far, delay included.
+    float Elapsed() const;
+
+    /// Sets the ease curve of the value (default out-quad; shakes default to linear). A sequence
+    /// plays its time line linearly and ignores its own ease.
+    Tween& SetEase(Ease ease);
+    /// Waits `seconds` (≥ 0) before starting. Refused (with a log line) once the tween has
+    /// started playing or has been put into a sequence.
+    Tween& SetDelay(float seconds);
+    /// Binds the tween to `target`: once the target's destruction has taken effect the tween stops
+    /// without touching anything or calling back. Transform shortcuts bind their object themselves.
+    Tween& SetTarget(const EngineObject& target);
+    Tween& SetTarget(const Transform& target);
+    /// `callback` runs once when the tween reaches its end, also through `Kill(true)`; it replaces
+    /// any earlier one.
+    Tween& OnComplete(std::function<void()> callback);
+
+    /// Stops the tween. With `complete`, it first jumps to its end: every value of the tween (for
+    /// a sequence: of every tween in it, also those not reached yet) takes its end value and every
+    /// pending callback runs once, in time order, the completion callback last. A finished tween
+    /// is left alone; a tween inside a sequence is controlled by its sequence and is left alone
+    /// too (with a log line).
+    void Kill(bool complete = false);
+
+    friend bool operator==(const Tween& a, const Tween& b) { return a.core_ == b.core_; }
+
+protected:
+    explicit Tween(std::shared_ptr<detail::TweenCore> core) : core_(std::move(core)) {}
+    std::shared_ptr<detail::TweenCore> core_;
+
+    friend class Tweens;
+    friend class Sequence;
+};
+
+/// A time line of tweens and callbacks, played as one tween. Its duration is the end of its last
+/// element. Elements can be added only until the sequence starts playing or is itself put into a
+/// sequence; an element must be a tween that has not started and is in no other sequence.
+class Sequence : public Tween {
+public:
+    Sequence() = default;
+
+    /// Adds `tween` at the current end of the sequence.
+    Sequence& Append(const Tween& tween);
+    /// Adds `tween` to start `atSeconds` after the sequence's start (it may lengthen the sequence).
+    Sequence& Insert(float atSeconds, const Tween& tween);
+    /// Adds `tween` at the start time of the tween added last (0 when there is none).
+    Sequence& Join(const Tween& tween);
+    /// Lengthens the sequence by `seconds` of nothing.
+    Sequence& AppendInterval(float seconds);
+    /// Calls `callback` at the current end of the sequence.
+    Sequence& AppendCallback(std::function<void()> callback);
+    /// Calls `callback` when the sequence reaches `atSeconds`.
+    Sequence& InsertCallback(float atSeconds, std::function<void()> callback);
+
+    // The Tween setters, returning the sequence for chaining.
+    Sequence& SetDelay(float seconds) { Tween::SetDelay(seconds); return *this; }
+    Sequence& SetTarget(const EngineObject& target) { Tween::SetTarget(target); return *this; }
+    Sequence& OnComplete(std::function<void()> callback) { Tween::OnComplete(std::move(callback)); return *this; }
+
+private:
+    friend class Tweens;
+    explicit Sequence(std::shared_ptr<detail::TweenCore> core) : Tween(std::move(core)) {}
+    bool Add(double at, const Tween& tween, const char* what);
+};
+
+/// The world's tween facility: `world.Get<Tweens>()`.
+class Tweens : public System {
+public:
+    template <class T> using Getter = std::function<T()>;
+    template <class T> using Setter = std::function<void(T)>;
+
+    explicit Tweens(World& world);
+    ~Tweens() override;
+
+    /// A tween of a value from what `getter` returns when the tween starts to `end`, over
+    /// `duration` seconds, written through `setter` on every update and exactly `end` at the end.
+    /// T is float, int (rounded to the nearest whole number on the way), Vector2, Vector3,
+    /// Vector4 / Color (per component) or Quaternion (spherical, the shorter way).
+    template <class T>
+    Tween To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, const T& end,
+             float duration);
+    /// An empty sequence, playing from the next tween update.
+    Sequence CreateSequence();
+    /// Calls `callback` once `seconds` of scaled time have passed. Kill it to cancel the call.
+    Tween DelayedCall(float seconds, std::function<void()> callback);
+
+    /// Number of tweens and sequences playing at the top level (not counting their contents).
+    int PlayingCount() const;
+    /// Kills every playing tween, completing each first when `complete`.
+    void KillAll(bool complete = false);
+    /// The random source of shakes; seed it to choose a waveform. Each shake draws its waveform
+    /// when it is created.
+    Random& ShakeRandom() { return shakeRandom_; }
+
+    /// Takes a tween built by a shortcut (engine code only) into the playing list.
+    Tween Play(std::shared_ptr<detail::TweenCore> core);
+
+    void OnAfterUpdate(float dt) override;
+    void OnWorldEnding() override;
+
+private:
+    std::vector<std::shared_ptr<detail::TweenCore>> playing_;
+    Random shakeRandom_;
+};
+
+// ---- Transform shortcuts: each binds the transform's object as its target. ----
+
+/// Local scale to `end`.
+Tween TweenLocalScale(Transform& transform, const Vector3& end, float duration);
+/// One axis (0 = x, 1 = y, 2 = z) of the local scale to `end`; the other two are left alone.
+Tween TweenLocalScaleAxis(Transform& transform, int axis, float end, float duration);
+/// Local position to `end`.
+Tween TweenLocalMove(Transform& transform, const Vector3& end, float duration);
+/// World rotation to the Euler angles `endDegrees`, interpolating each Euler angle.
+Tween TweenRotation(Transform& transform, const Vector3& endDegrees, float duration,
+                    RotateMode mode = RotateMode::Folded);
+/// Local rotation to the Euler angles `endDegrees`, as `TweenRotation`.
+Tween TweenLocalRotation(Transform& transform, const Vector3& endDegrees, float duration,
+                         RotateMode mode = RotateMode::Folded);
+
+/// Shake of the local position about where it is when the shake starts. The offset swings
+/// `vibrato` times (at least once) over `duration`, in directions drawn on all three axes: each
+/// swing heads back the way the previous came, turned by a random angle of up to `randomness`
+/// degrees (0: a straight back-and-forth line; 180: any direction). Swings reach `strength` world
+/// units, shrinking linearly towards the end when `fadeOut`. The shake starts and ends exactly at
+/// the rest position, never snapping to whole units. Linear ease unless one is set.
+Tween ShakeLocalPosition(Transform& transform, float duration, float strength, int vibrato = 10,
+                         float randomness = 90, bool fadeOut = true);
+
+}  // namespace engine

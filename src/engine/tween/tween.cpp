@@ -381,17 +381,20 @@ void Tweens::KillAll(bool complete) {
             c->Kill();
         }
     }
-    std::erase_if(playing_, [](const auto& c) { return c->parent || c->Finished(); });
+    // During an update (from a callback) the update's own loop drops them when it is done.
+    if (!updating_) std::erase_if(playing_, [](const auto& c) { return c->parent || c->Finished(); });
 }
 
 void Tweens::OnAfterUpdate(float dt) {
     // Tweens started by callbacks during this update are appended and first play next frame.
     const size_t count = playing_.size();
+    updating_ = true;
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<TweenCore> c = playing_[i];  // held: a callback may drop every handle
         if (c->parent || c->Finished()) continue;
         c->Goto(c->position + double(dt));
     }
+    updating_ = false;
     std::erase_if(playing_, [](const auto& c) { return c->parent || c->Finished(); });
 }
 

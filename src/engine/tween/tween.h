@@ -111,6 +111,7 @@ public:
     // The Tween setters, returning the sequence for chaining.
     Sequence& SetDelay(float seconds) { Tween::SetDelay(seconds); return *this; }
     Sequence& SetTarget(const EngineObject& target) { Tween::SetTarget(target); return *this; }
+    Sequence& SetTarget(const Transform& target) { Tween::SetTarget(target); return *this; }
     Sequence& OnComplete(std::function<void()> callback) { Tween::OnComplete(std::move(callback)); return *this; }
 
 private:
@@ -157,6 +158,7 @@ public:
 private:
     std::vector<std::shared_ptr<detail::TweenCore>> playing_;
     Random shakeRandom_;
+    bool updating_ = false;  // inside OnAfterUpdate: the playing list must keep its length
 };
 
 // ---- Transform shortcuts: each binds the transform's object as its target. ----

@@ -215,6 +215,20 @@ TEST_F(TweenTest, SequenceCallbackMayKillOrCompleteItsOwnSequence) {
     EXPECT_EQ(done, 1);
 }
 
+TEST_F(TweenTest, ACallbackMayKillEveryTween) {
+    float a = 0, b = 0;
+    bool laterCalled = false;
+    tweens.DelayedCall(0.1f, [&] { tweens.KillAll(true); });
+    FloatTo(a, 1, 1);
+    tweens.DelayedCall(5, [&] { laterCalled = true; });
+    FloatTo(b, 1, 1);
+    Frames(1);
+    EXPECT_EQ(a, 1.0f);
+    EXPECT_EQ(b, 1.0f);
+    EXPECT_TRUE(laterCalled);
+    EXPECT_EQ(tweens.PlayingCount(), 0);
+}
+
 TEST_F(TweenTest, TweensStartedByCallbacksPlayFromTheNextFrame) {
     float a = 0;
     tweens.DelayedCall(0.1f, [&] { FloatTo(a, 1, 1); });

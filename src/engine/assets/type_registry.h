@@ -11,6 +11,8 @@
 //
 // Templates set fields by name through this registry; loading checks every value against it.
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -158,14 +160,20 @@ template <> struct FieldCodec<bool> {
 };
 template <> struct FieldCodec<int> {
     static FieldResult Read(int& out, const Value& v, FieldContext&) {
+        // Out-of-range values would not survive the conversion: refuse them like any bad value.
         if (!v.IsInteger()) return Expected("a whole number", v);
+        if (v.AsNumber() < double(INT_MIN) || v.AsNumber() > double(INT_MAX)) {
+            return Expected("a whole number from -2147483648 to 2147483647", v);
+        }
         out = int(v.AsNumber());
         return {};
     }
 };
 template <> struct FieldCodec<uint32_t> {
     static FieldResult Read(uint32_t& out, const Value& v, FieldContext&) {
-        if (!v.IsInteger() || v.AsNumber() < 0) return Expected("a non-negative whole number", v);
+        if (!v.IsInteger() || v.AsNumber() < 0 || v.AsNumber() > double(UINT32_MAX)) {
+            return Expected("a whole number from 0 to 4294967295", v);
+        }
         out = uint32_t(v.AsNumber());
         return {};
     }
@@ -192,13 +200,17 @@ template <> struct FieldCodec<std::string> {
     }
 };
 
-/// Reads an array of exactly `n` numbers (for colours, 3 is also accepted: alpha stays 1).
+/// Reads an array of exactly `n` numbers (or at least `minimum` of them when given).
 FieldResult ReadFloats(float* out, int n, const Value& v, int minimum = -1);
 
 template <glm::length_t N> struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     static FieldResult Read(glm::vec<N, float, glm::defaultp>& out, const Value& v, FieldContext&) {
         glm::vec<N, float, glm::defaultp> tmp = out;
         if (N == 4 && !v.IsArray()) return Expected("an array of 3 or 4 numbers", v);
+        // A colour written as [r, g, b] is opaque, whatever the field's default alpha.
+        if constexpr (N == 4) {
+            if (v.Items().size() == 3) tmp[3] = 1.0f;
+        }
         auto r = ReadFloats(&tmp[0], int(N), v, N == 4 ? 3 : -1);
         if (!r) out = tmp;
         return r;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/prefs/preferences.h"
 #include "engine/scene/world.h"
 
 namespace app {
@@ -31,6 +32,7 @@ engine::WorldOptions MakeWorldOptions(const Options& o) {
 
 int RunHeadless(const Options& o) {
     engine::World world(MakeWorldOptions(o));
+    world.Get<engine::Preferences>();  // open (or repair) the store before anything reads it
     if (!world.LoadScene(o.scene)) return 1;
     auto& time = world.GetTime();
     if (o.frames) {

@@ -1,0 +1,72 @@
+#pragma once
+// Analytics: named events with ordered, typed parameters, buffered until Flush appends them as
+// JSON lines to a file in the data folder. The instance is absent when analytics is turned off.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/scene/world.h"
+
+namespace engine {
+
+/// A parameter value: 32-bit integer, 32-bit float or text.
+using AnalyticsValue = std::variant<int32_t, float, std::string>;
+/// Parameters in the order they were added.
+using AnalyticsParameters = std::vector<std::pair<std::string, AnalyticsValue>>;
+
+struct AnalyticsEvent {
+    std::string name;
+    int64_t utcSeconds = 0;  // when it was reported, seconds since the Unix epoch
+    AnalyticsParameters parameters;
+};
+
+class AnalyticsInstance {
+public:
+    /// Events flush to `file` (appended; the folder is created when missing). An empty name keeps
+    /// them in memory only.
+    explicit AnalyticsInstance(std::string file);
+
+    /// Buffers an event stamped with the current UTC time.
+    void ReportEvent(std::string name, AnalyticsParameters parameters);
+    /// Appends every buffered event to the file, one JSON object per line, in report order.
+    /// Returns false (with a warning) when the file cannot be written; the events stay buffered.
+    bool Flush();
+
+    /// Events reported and not yet flushed.
+    size_t Pending() const { return pending_.size(); }
+    /// Every event reported so far, flushed or not (for tests and diagnostics).
+    const std::vector<AnalyticsEvent>& Reported() const { return reported_; }
+    const std::string& File() const { return file_; }
+    /// Replaces the clock (seconds since the Unix epoch, UTC); for tests.
+    void SetClock(std::function<int64_t()> utcSeconds) { clock_ = std::move(utcSeconds); }
+
+    /// The line an event is written as, without the newline:
+    /// {"name":"level_start","time":"2026-01-02T03:04:05Z","parameters":{"level_loop":0,"time":75.0}}
+    static std::string JsonLine(const AnalyticsEvent& event);
+
+private:
+    std::string file_;
+    std::vector<AnalyticsEvent> pending_;
+    std::vector<AnalyticsEvent> reported_;
+    std::function<int64_t()> clock_;
+};
+
+/// The world's analytics facility; its instance writes `<dataDir>/analytics.jsonl`.
+class Analytics : public System {
+public:
+    explicit Analytics(World& world);
+    /// The instance, or null when the world's options turn analytics off.
+    AnalyticsInstance* Instance() { return instance_.get(); }
+    /// Flushes what is still buffered.
+    void OnWorldEnding() override;
+
+private:
+    std::unique_ptr<AnalyticsInstance> instance_;
+};
+
+}  // namespace engine

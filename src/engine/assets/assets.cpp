@@ -309,6 +309,7 @@ public:
             return {};
         }
         int LayerByName(const std::string& name) const override { return loader.assets_.Project().NameToLayer(name); }
+        std::string ContentPath(const std::string& relative) const override { return loader.assets_.ContentPath(relative); }
         TemplateLoader& loader;
         TemplateNode& scope;
     };
@@ -360,6 +361,7 @@ struct BuildContext : FieldContext {
         return {};
     }
     int LayerByName(const std::string& name) const override { return assets->Project().NameToLayer(name); }
+    std::string ContentPath(const std::string& relative) const override { return assets->ContentPath(relative); }
 };
 
 struct PendingFields {

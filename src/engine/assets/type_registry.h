@@ -75,6 +75,8 @@ public:
     virtual FieldResult LoadTemplate(const std::string& name, TemplateRef& out) = 0;
     /// Layer number of a layer name, or -1.
     virtual int LayerByName(const std::string& name) const = 0;
+    /// Path of a file named relative to the content folder (sounds, fonts).
+    virtual std::string ContentPath(const std::string& relative) const { return relative; }
 };
 
 struct FieldDesc {

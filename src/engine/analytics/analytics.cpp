@@ -65,30 +65,46 @@ std::string IsoUtc(int64_t seconds) {
 
 }  // namespace
 
-AnalyticsInstance::AnalyticsInstance(std::string file)
+AnalyticsParameters::AnalyticsParameters(std::initializer_list<Item> items) {
+    for (const Item& i : items) Add(i.first, i.second);
+}
+
+void AnalyticsParameters::Add(const std::string& key, AnalyticsValue value) {
+    for (Item& i : items_) {
+        if (i.first == key) {
+            i.second = std::move(value);
+            return;
+        }
+    }
+    items_.emplace_back(key, std::move(value));
+}
+
+Analytics::Analytics(std::string file)
     : file_(std::move(file)), clock_([] { return int64_t(std::time(nullptr)); }) {}
 
-void AnalyticsInstance::ReportEvent(std::string name, AnalyticsParameters parameters) {
+void Analytics::ReportEvent(std::string name, AnalyticsParameters parameters) {
     AnalyticsEvent e{std::move(name), clock_(), std::move(parameters)};
     reported_.push_back(e);
     pending_.push_back(std::move(e));
 }
 
-std::string AnalyticsInstance::JsonLine(const AnalyticsEvent& event) {
+std::string Analytics::JsonLine(const AnalyticsEvent& event) {
     std::string out = "{\"name\":";
     AppendJsonString(out, event.name);
     out += ",\"time\":\"" + IsoUtc(event.utcSeconds) + "\",\"parameters\":{";
-    for (size_t i = 0; i < event.parameters.size(); ++i) {
-        if (i) out += ',';
-        AppendJsonString(out, event.parameters[i].first);
+    bool first = true;
+    for (const auto& [key, value] : event.parameters) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, key);
         out += ':';
-        AppendValue(out, event.parameters[i].second);
+        AppendValue(out, value);
     }
     out += "}}";
     return out;
 }
 
-bool AnalyticsInstance::Flush() {
+bool Analytics::Flush() {
     if (pending_.empty()) return true;
     if (file_.empty()) {
         pending_.clear();
@@ -132,13 +148,13 @@ bool AnalyticsInstance::Flush() {
     return true;
 }
 
-Analytics::Analytics(World& world) : System(world) {
+AnalyticsSystem::AnalyticsSystem(World& world) : System(world) {
     if (!world.Options().analytics) return;
     const std::string& dir = world.Options().dataDir;
-    instance_ = std::make_unique<AnalyticsInstance>(dir.empty() ? std::string() : (fs::path(dir) / "analytics.jsonl").string());
+    instance_ = std::make_unique<Analytics>(dir.empty() ? std::string() : (fs::path(dir) / "analytics.jsonl").string());
 }
 
-void Analytics::OnWorldEnding() {
+void AnalyticsSystem::OnWorldEnding() {
     if (instance_) instance_->Flush();
 }
 

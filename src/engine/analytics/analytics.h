@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,8 +17,22 @@ namespace engine {
 
 /// A parameter value: 32-bit integer, 32-bit float or text.
 using AnalyticsValue = std::variant<int32_t, float, std::string>;
-/// Parameters in the order they were added.
-using AnalyticsParameters = std::vector<std::pair<std::string, AnalyticsValue>>;
+/// Event parameters in the order they were added.
+class AnalyticsParameters {
+public:
+    using Item = std::pair<std::string, AnalyticsValue>;
+    AnalyticsParameters() = default;
+    AnalyticsParameters(std::initializer_list<Item> items);
+    /// Appends `key`; a key already present keeps its place and takes the new value.
+    void Add(const std::string& key, AnalyticsValue value);
+    const std::vector<Item>& Items() const { return items_; }
+    size_t Size() const { return items_.size(); }
+    std::vector<Item>::const_iterator begin() const { return items_.begin(); }
+    std::vector<Item>::const_iterator end() const { return items_.end(); }
+
+private:
+    std::vector<Item> items_;
+};
 
 struct AnalyticsEvent {
     std::string name;
@@ -25,11 +40,11 @@ struct AnalyticsEvent {
     AnalyticsParameters parameters;
 };
 
-class AnalyticsInstance {
+class Analytics {
 public:
     /// Events flush to `file` (appended; the folder is created when missing). An empty name keeps
     /// them in memory only.
-    explicit AnalyticsInstance(std::string file);
+    explicit Analytics(std::string file);
 
     /// Buffers an event stamped with the current UTC time.
     void ReportEvent(std::string name, AnalyticsParameters parameters);
@@ -57,16 +72,16 @@ private:
 };
 
 /// The world's analytics facility; its instance writes `<dataDir>/analytics.jsonl`.
-class Analytics : public System {
+class AnalyticsSystem : public System {
 public:
-    explicit Analytics(World& world);
+    explicit AnalyticsSystem(World& world);
     /// The instance, or null when the world's options turn analytics off.
-    AnalyticsInstance* Instance() { return instance_.get(); }
+    Analytics* Instance() { return instance_.get(); }
     /// Flushes what is still buffered.
     void OnWorldEnding() override;
 
 private:
-    std::unique_ptr<AnalyticsInstance> instance_;
+    std::unique_ptr<Analytics> instance_;
 };
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 #include "temp_dir.h"
 #include "test_world.h"
 
-using engine::AnalyticsInstance;
+using engine::Analytics;
 using engine::AnalyticsParameters;
 
 namespace {
@@ -27,7 +27,7 @@ TEST(Analytics, FlushAppendsOneJsonLinePerEventWithParametersInOrder) {
     engine::WorldOptions options;
     options.dataDir = dir.Path("data");
     TestWorld tw(options);
-    AnalyticsInstance* analytics = tw.World().Get<engine::Analytics>().Instance();
+    Analytics* analytics = tw.World().Get<engine::AnalyticsSystem>().Instance();
     ASSERT_NE(analytics, nullptr);
     int64_t now = 1767323045;  // 2026-01-02T03:04:05Z
     analytics->SetClock([&] { return now; });
@@ -37,13 +37,14 @@ TEST(Analytics, FlushAppendsOneJsonLinePerEventWithParametersInOrder) {
                                                               {"level_number", 0},
                                                               {"level_name", std::string("Main \"Scene\"\n")}});
     now += 75;
-    analytics->ReportEvent("level_finish", AnalyticsParameters{{"level_loop", 0},
-                                                               {"time", 75.0f},
-                                                               {"level_count", -1},
-                                                               {"level_number", 0},
-                                                               {"level_name", std::string("Main")},
-                                                               {"result", std::string("win")},
-                                                               {"ratio", 0.1f}});
+    AnalyticsParameters finish;
+    finish.Add("level_loop", 0);
+    finish.Add("time", 75.0f);
+    finish.Add("result", std::string("lose"));
+    finish.Add("level_count", -1);
+    finish.Add("result", std::string("win"));  // a repeated key keeps its place and takes the new value
+    finish.Add("ratio", 0.1f);
+    analytics->ReportEvent("level_finish", finish);
     const std::string file = dir.Path("data/analytics.jsonl");
     EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written before Flush";
     EXPECT_EQ(analytics->Pending(), 2u);
@@ -53,8 +54,7 @@ TEST(Analytics, FlushAppendsOneJsonLinePerEventWithParametersInOrder) {
               "{\"name\":\"level_start\",\"time\":\"2026-01-02T03:04:05Z\",\"parameters\":{\"level_loop\":0,"
               "\"level_count\":-1,\"level_number\":0,\"level_name\":\"Main \\\"Scene\\\"\\n\"}}\n"
               "{\"name\":\"level_finish\",\"time\":\"2026-01-02T03:05:20Z\",\"parameters\":{\"level_loop\":0,"
-              "\"time\":75.0,\"level_count\":-1,\"level_number\":0,\"level_name\":\"Main\",\"result\":\"win\","
-              "\"ratio\":0.1}}\n");
+              "\"time\":75.0,\"result\":\"win\",\"level_count\":-1,\"ratio\":0.1}}\n");
 
     // A later flush appends; the earlier lines are not written twice.
     analytics->ReportEvent("level_start", {});
@@ -69,7 +69,7 @@ TEST(Analytics, InstanceIsAbsentWhenTurnedOff) {
     engine::WorldOptions options;
     options.analytics = false;
     TestWorld tw(options);
-    EXPECT_EQ(tw.World().Get<engine::Analytics>().Instance(), nullptr);
+    EXPECT_EQ(tw.World().Get<engine::AnalyticsSystem>().Instance(), nullptr);
 }
 
 TEST(Analytics, UnwritableFileKeepsEventsForTheNextFlushAndTheWorldFlushesAtItsEnd) {
@@ -80,7 +80,7 @@ TEST(Analytics, UnwritableFileKeepsEventsForTheNextFlushAndTheWorldFlushesAtItsE
     std::filesystem::create_directory(file);  // a folder where the file should be
     {
         TestWorld tw(options);
-        AnalyticsInstance* analytics = tw.World().Get<engine::Analytics>().Instance();
+        Analytics* analytics = tw.World().Get<engine::AnalyticsSystem>().Instance();
         analytics->ReportEvent("level_start", {{"level_loop", 2}});
         engine::LogCapture log;
         EXPECT_FALSE(analytics->Flush());

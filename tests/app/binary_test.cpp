@@ -1,0 +1,88 @@
+// The built game executable, run as a player or a script would run it.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the game from the source folder (where content/ is), with `env` set in its environment.
+// A hang becomes exit code 124 after a minute instead of a stuck test run.
+Outcome RunGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd = std::string("cd '") + SPRINGFIST_SOURCE_DIR + "' && env " + env + " timeout 60 '" +
+                            SPRINGFIST_BINARY + "' " + args + " 2>&1";
+    Outcome out;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+// A data folder of this test process, so that a run never touches the user's progress.
+std::string DataDir() {
+    const fs::path dir = fs::temp_directory_path() / ("springfist-app-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+}  // namespace
+
+TEST(Binary, HeadlessRunOfSixHundredFramesExitsZero) {
+    const Outcome frames = RunGame("--headless --frames 600 --data-dir '" + DataDir() + "'");
+    EXPECT_EQ(frames.exitCode, 0) << frames.output;
+    EXPECT_EQ(frames.output.find("[Error]"), std::string::npos) << frames.output;
+    const Outcome seconds = RunGame("--headless --seconds 2 --data-dir '" + DataDir() + "'");
+    EXPECT_EQ(seconds.exitCode, 0) << seconds.output;
+    fs::remove_all(DataDir());
+}
+
+TEST(Binary, MissingSceneExitsOneAndNamesTheFile) {
+    const Outcome r = RunGame("--headless --frames 10 --scene content/no-such-scene.json --data-dir '" + DataDir() + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("no-such-scene.json"), std::string::npos) << r.output;
+    fs::remove_all(DataDir());
+}
+
+TEST(Binary, BadOptionsPrintOneErrorLineAndTheUsageAndExitTwo) {
+    const Outcome unknown = RunGame("--bogus");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.output, "springfist: unknown option '--bogus'\n" + app::Usage());
+    const Outcome badValue = RunGame("--headless --frames lots");
+    EXPECT_EQ(badValue.exitCode, 2);
+    EXPECT_EQ(badValue.output,
+              "springfist: --frames: expected a whole number of frames >= 0, got 'lots'\n" + app::Usage());
+}
+
+TEST(Binary, HelpPrintsTheUsageAndExitsZero) {
+    const Outcome r = RunGame("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, app::Usage());
+    EXPECT_NE(r.output.find("--headless"), std::string::npos);
+}
+
+TEST(Binary, WithoutADisplayItSaysHowToRunHeadlessAndExitsOne) {
+    const Outcome r = RunGame("--data-dir '" + DataDir() + "'", "SDL_VIDEODRIVER=nonexistent DISPLAY= WAYLAND_DISPLAY=");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    ASSERT_FALSE(r.output.empty());
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line:\n" << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    fs::remove_all(DataDir());
+}

@@ -1,0 +1,83 @@
+// Command-line parsing: good values land in the options, bad ones give one error line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+using app::Options;
+using app::ParseOptions;
+
+TEST(Options, DefaultsWithoutArguments) {
+    const auto r = ParseOptions({});
+    EXPECT_EQ(r.error, "");
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.scene, "content/scene.json");
+    EXPECT_EQ(r.options.dataDir, "");
+    EXPECT_EQ(r.options.width, 540);
+    EXPECT_EQ(r.options.height, 960);
+    EXPECT_FALSE(r.options.frames || r.options.seconds || r.options.level);
+}
+
+TEST(Options, GoodValuesAreParsed) {
+    const struct {
+        std::vector<std::string> args;
+        bool (*check)(const Options&);
+    } cases[] = {
+        {{"--headless", "--frames", "600"}, [](const Options& o) { return o.headless && o.frames == 600; }},
+        {{"--headless", "--frames", "0"}, [](const Options& o) { return o.frames == 0; }},
+        {{"--seconds", "2.5", "--headless"}, [](const Options& o) { return o.headless && o.seconds == 2.5; }},
+        {{"--scene", "levels/x.json"}, [](const Options& o) { return o.scene == "levels/x.json"; }},
+        {{"--data-dir", "/tmp/sf"}, [](const Options& o) { return o.dataDir == "/tmp/sf"; }},
+        {{"--level", "12"}, [](const Options& o) { return o.level == 12; }},
+        {{"--mute", "--no-analytics", "--autoplay"}, [](const Options& o) { return o.mute && o.noAnalytics && o.autoplay; }},
+        {{"--screenshot", "shot.png", "--at", "1.5"},
+         [](const Options& o) { return o.screenshot == "shot.png" && o.screenshotAt == 1.5; }},
+        {{"--size", "720x1280"}, [](const Options& o) { return o.width == 720 && o.height == 1280; }},
+        {{"--help"}, [](const Options& o) { return o.help; }},
+        {{"-h"}, [](const Options& o) { return o.help; }},
+        {{"--headless", "--help"}, [](const Options& o) { return o.help; }},  // help needs no frame count
+    };
+    for (const auto& c : cases) {
+        const auto r = ParseOptions(c.args);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(r.error, "") << line;
+        EXPECT_TRUE(c.check(r.options)) << line;
+    }
+}
+
+TEST(Options, BadArgumentsGiveOneLineErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--headless", "--frames", "10", "extra"}, "unknown option 'extra'"},
+        {{"--headless", "--frames"}, "--frames needs a number of frames"},
+        {{"--headless", "--frames", "abc"}, "--frames: expected a whole number of frames >= 0, got 'abc'"},
+        {{"--headless", "--frames", "-1"}, "--frames: expected a whole number of frames >= 0, got '-1'"},
+        {{"--headless", "--frames", "1e3"}, "--frames: expected a whole number of frames >= 0, got '1e3'"},
+        {{"--headless", "--frames", "99999999999"}, "--frames: expected a whole number of frames >= 0, got '99999999999'"},
+        {{"--headless", "--seconds", "nan"}, "--seconds: expected seconds >= 0, got 'nan'"},
+        {{"--headless", "--seconds", "1e999"}, "--seconds: expected seconds >= 0, got '1e999'"},
+        {{"--headless", "--seconds", "-2"}, "--seconds: expected seconds >= 0, got '-2'"},
+        {{"--headless", "--seconds", "2s"}, "--seconds: expected seconds >= 0, got '2s'"},
+        {{"--scene"}, "--scene needs a scene file"},
+        {{"--data-dir", ""}, "--data-dir: expected a directory, got an empty name"},
+        {{"--level", "0"}, "--level: expected a level number >= 1, got '0'"},
+        {{"--size", "720"}, "--size: expected WxH in pixels (each 64-16384), got '720'"},
+        {{"--size", "10x10"}, "--size: expected WxH in pixels (each 64-16384), got '10x10'"},
+        {{"--size", "640x"}, "--size: expected WxH in pixels (each 64-16384), got '640x'"},
+        {{"--at", "-1"}, "--at: expected seconds >= 0, got '-1'"},
+        {{"--headless"}, "--headless needs --frames N or --seconds S"},
+        {{"--frames", "5"}, "--frames and --seconds need --headless"},
+    };
+    for (const auto& c : cases) {
+        const auto r = ParseOptions(c.args);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}

@@ -36,15 +36,20 @@ void AudioService::ChangeState() {
 }
 
 void AudioService::PlayOneShot(engine::AudioSource* source, const engine::AudioClip& clip) {
-    if (isSound && source) source->PlayOneShot(clip, 1.0f);
+    if (isSound) source->PlayOneShot(clip, 1.0f);
 }
 
-void AudioService::PlayButtonClick() { PlayOneShot(MainAudio(), audioManager->buttonClick); }
-void AudioService::PlayHitEnemy() { PlayOneShot(MainAudio(), audioManager->hitEnemy); }
-void AudioService::PlayHeavyHitEnemy() { PlayOneShot(MainAudio(), audioManager->heavyHitEnemy); }
-void AudioService::PlayHitProp() { PlayOneShot(MainAudio(), audioManager->hitProp); }
-void AudioService::PlayHeavyHitProp() { PlayOneShot(MainAudio(), audioManager->heavyHitProps); }
-void AudioService::PlayIgnite() { PlayOneShot(MainAudio(), audioManager->ignite); }
-void AudioService::PlayExplosion() { PlayOneShot(MainAudio(), audioManager->explosion); }
+void AudioService::Play(engine::AudioClip AudioManager::*clip) {
+    // A source exists only while the manager does, so the clip is read from a live manager.
+    if (engine::AudioSource* source = MainAudio()) PlayOneShot(source, audioManager.Get()->*clip);
+}
+
+void AudioService::PlayButtonClick() { Play(&AudioManager::buttonClick); }
+void AudioService::PlayHitEnemy() { Play(&AudioManager::hitEnemy); }
+void AudioService::PlayHeavyHitEnemy() { Play(&AudioManager::heavyHitEnemy); }
+void AudioService::PlayHitProp() { Play(&AudioManager::hitProp); }
+void AudioService::PlayHeavyHitProp() { Play(&AudioManager::heavyHitProps); }
+void AudioService::PlayIgnite() { Play(&AudioManager::ignite); }
+void AudioService::PlayExplosion() { Play(&AudioManager::explosion); }
 
 }  // namespace Services::Audio

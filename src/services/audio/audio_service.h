@@ -41,6 +41,7 @@ public:
 
 private:
     void PlayOneShot(engine::AudioSource* source, const engine::AudioClip& clip);
+    void Play(engine::AudioClip Infrastructure::Managers::AudioManager::*clip);
     engine::AudioSource* MainAudio();
 
     const engine::Ref<Infrastructure::Managers::AudioManager> audioManager;

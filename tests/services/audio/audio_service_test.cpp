@@ -114,4 +114,11 @@ TEST_F(AudioServiceTest, MissingSourceIsReportedOnceAndPlaysNothing) {
     audio.IsSound(false);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
     EXPECT_TRUE(recorder->Plays().empty());
+
+    // The manager itself gone (its object destroyed): still nothing, and no crash.
+    tw.World().Destroy(&manager->Object());
+    tw.Step();
+    audio.PlayExplosion();
+    audio.PlayButtonClick();
+    EXPECT_TRUE(recorder->Plays().empty());
 }

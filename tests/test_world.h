@@ -8,6 +8,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
+#include "engine/input/input.h"
 #include "engine/scene/world.h"
 
 class TestWorld {
@@ -40,6 +41,23 @@ public:
     engine::SceneObject* Spawn(const std::string& json) {
         auto t = Parse(json);
         return t ? &world_.Instantiate(*t) : nullptr;
+    }
+
+    /// The world's input and its scripted driver: press, drag and release like a person would.
+    engine::Input& Input() { return world_.Get<engine::Input>(); }
+    engine::ScriptedInput& Script() { return Input().Script(); }
+    /// Sets the screen size in pixels (what the window would report).
+    void SetScreen(int width, int height) { Input().SetScreenSize(width, height); }
+    /// Taps at a screen point (pixels, bottom-left) and runs the two frames it takes.
+    void Tap(engine::Vector2 at) {
+        Script().Tap(at);
+        Step(2);
+    }
+    /// Drags from one point to another over `frames` frames of movement and runs every frame of
+    /// it (press, moves, release).
+    void Drag(engine::Vector2 from, engine::Vector2 to, int frames) {
+        Script().Drag(from, to, frames);
+        Step(frames + 2);
     }
 
 private:

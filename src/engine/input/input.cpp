@@ -1,0 +1,222 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kKeyNames[] = {
+    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
+    "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Escape", "Space",
+    "Return", "Backspace", "Tab", "Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
+    "F8", "F9", "F10", "F11", "F12",
+};
+static_assert(std::size(kKeyNames) == size_t(Key::Count));
+
+constexpr int kMaxScriptedFingers = 16;
+
+}  // namespace
+
+Key KeyFromName(std::string_view name) {
+    for (size_t i = 1; i < std::size(kKeyNames); ++i) {
+        if (name == kKeyNames[i]) return Key(i);
+    }
+    return Key::None;
+}
+
+const char* KeyName(Key key) { return size_t(key) < std::size(kKeyNames) ? kKeyNames[size_t(key)] : "None"; }
+
+Input::Input(World& world) : System(world) {
+    SetScreenSize(world.Options().windowWidth, world.Options().windowHeight);
+    pointerPosition_ = ScreenSize() * 0.5f;
+    fingers_.reserve(16);
+}
+
+void Input::SetScreenSize(int width, int height) {
+    screenWidth_ = std::max(1, width);
+    screenHeight_ = std::max(1, height);
+}
+
+void Input::Push(const InputEvent& event) { Schedule(0, event); }
+
+void Input::Schedule(int framesFromNow, const InputEvent& event) {
+    const size_t slot = size_t(std::max(0, framesFromNow));
+    if (scheduled_.size() <= slot) scheduled_.resize(slot + 1);
+    scheduled_[slot].push_back(event);
+}
+
+bool Input::ScriptIdle() const {
+    return std::all_of(scheduled_.begin(), scheduled_.end(), [](const auto& v) { return v.empty(); });
+}
+
+Finger* Input::FindFinger(int index) {
+    for (Finger& f : fingers_) {
+        if (f.index == index && !f.up) return &f;
+    }
+    return nullptr;
+}
+
+void Input::Apply(const InputEvent& e) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::PointerDown: {
+            if (Finger* f = FindFinger(e.finger)) {
+                // A press for a finger we think is still down: its release was lost; treat as a move.
+                f->screenPosition = e.position;
+                break;
+            }
+            Finger f;
+            f.index = e.finger;
+            f.screenPosition = f.lastScreenPosition = f.startScreenPosition = e.position;
+            f.down = true;
+            f.startedOverGui = guiHitTest_ && guiHitTest_(e.position);
+            fingers_.push_back(f);
+            break;
+        }
+        case T::PointerMove:
+            if (Finger* f = FindFinger(e.finger)) f->screenPosition = e.position;
+            if (e.finger == 0) pointerPosition_ = e.position;
+            break;
+        case T::PointerUp:
+            if (Finger* f = FindFinger(e.finger)) {
+                f->screenPosition = e.position;
+                f->up = true;
+            }
+            break;
+        case T::Hover:
+            if (!FindFinger(0)) pointerPosition_ = e.position;
+            break;
+        case T::KeyDown:
+            if (e.key != Key::None && !keyHeld_[size_t(e.key)]) {
+                keyHeld_[size_t(e.key)] = true;
+                keyDown_[size_t(e.key)] = true;
+            }
+            break;
+        case T::KeyUp:
+            if (e.key != Key::None && keyHeld_[size_t(e.key)]) {
+                keyHeld_[size_t(e.key)] = false;
+                keyUp_[size_t(e.key)] = true;
+            }
+            break;
+        case T::Resize:
+            SetScreenSize(int(e.position.x), int(e.position.y));
+            break;
+    }
+}
+
+void Input::OnFrameBegin(float dt) {
+    // Last frame's releases are gone; the others start the frame where they ended the last one.
+    std::erase_if(fingers_, [](const Finger& f) { return f.up; });
+    for (Finger& f : fingers_) {
+        f.lastScreenPosition = f.screenPosition;
+        f.down = false;
+        f.age += dt;
+    }
+    std::fill(std::begin(keyDown_), std::end(keyDown_), false);
+    std::fill(std::begin(keyUp_), std::end(keyUp_), false);
+
+    if (!scheduled_.empty()) {
+        std::vector<InputEvent> events = std::move(scheduled_.front());
+        scheduled_.pop_front();
+        for (const InputEvent& e : events) Apply(e);
+    }
+
+    const Finger* primary = fingers_.empty() ? nullptr : &fingers_.front();
+    pointerPressed_ = primary && primary->down;
+    pointerReleased_ = primary && primary->up;
+    pointerHeld_ = primary && !primary->up;
+    if (primary) pointerPosition_ = primary->screenPosition;
+
+    // Handlers may subscribe, unsubscribe or push events: index loops over a list that does not
+    // change until the next frame.
+    for (size_t i = 0; i < fingers_.size(); ++i) {
+        if (fingers_[i].down && !fingers_[i].startedOverGui) onFingerDown.Invoke(fingers_[i]);
+    }
+    for (size_t i = 0; i < fingers_.size(); ++i) {
+        if (!fingers_[i].startedOverGui) onFingerUpdate.Invoke(fingers_[i]);
+    }
+    for (size_t i = 0; i < fingers_.size(); ++i) {
+        if (fingers_[i].up && !fingers_[i].startedOverGui) onFingerUp.Invoke(fingers_[i]);
+    }
+}
+
+std::vector<const Finger*> Input::GetFingers(bool ignoreStartedOverGui, bool includeUp) const {
+    std::vector<const Finger*> out;
+    for (const Finger& f : fingers_) {
+        if (ignoreStartedOverGui && f.startedOverGui) continue;
+        if (!includeUp && f.up) continue;
+        out.push_back(&f);
+    }
+    return out;
+}
+
+Vector2 Input::GetScreenDelta(const std::vector<const Finger*>& fingers) {
+    if (fingers.empty()) return {0, 0};
+    Vector2 sum{0, 0};
+    for (const Finger* f : fingers) sum += f->ScreenDelta();
+    return sum / float(fingers.size());
+}
+
+// ---- ScriptedInput ----
+
+void ScriptedInput::At(int frame, InputEvent e) {
+    input_.Schedule(frame, e);
+}
+
+namespace {
+int Slot(int finger) { return std::clamp(finger, 0, kMaxScriptedFingers - 1); }
+}  // namespace
+
+ScriptedInput& ScriptedInput::Wait(int frames) {
+    // Re-anchor the cursor to the frames that have run since the last call.
+    const int64_t now = input_.GetWorld().GetTime().frameCount;
+    if (base_ >= 0) cursor_ = int(std::max<int64_t>(0, cursor_ - (now - base_)));
+    base_ = now;
+    cursor_ += std::max(0, frames);
+    return *this;
+}
+
+ScriptedInput& ScriptedInput::Press(Vector2 position, int finger) {
+    Wait(0);
+    At(cursor_, {InputEvent::Type::PointerDown, finger, position, Key::None});
+    last_[Slot(finger)] = position;
+    cursor_ += 1;
+    return *this;
+}
+
+ScriptedInput& ScriptedInput::MoveTo(Vector2 position, int frames, int finger) {
+    Wait(0);
+    frames = std::max(1, frames);
+    const Vector2 from = last_[Slot(finger)];
+    for (int i = 1; i <= frames; ++i) {
+        const Vector2 p = from + (position - from) * (float(i) / float(frames));
+        At(cursor_ + i - 1, {InputEvent::Type::PointerMove, finger, p, Key::None});
+    }
+    last_[Slot(finger)] = position;
+    cursor_ += frames;
+    return *this;
+}
+
+ScriptedInput& ScriptedInput::Release(int finger) {
+    Wait(0);
+    At(cursor_, {InputEvent::Type::PointerUp, finger, last_[Slot(finger)], Key::None});
+    cursor_ += 1;
+    return *this;
+}
+
+ScriptedInput& ScriptedInput::Drag(Vector2 from, Vector2 to, int frames, int finger) {
+    return Press(from, finger).MoveTo(to, frames, finger).Release(finger);
+}
+
+ScriptedInput& ScriptedInput::Tap(Vector2 position, int finger) { return Press(position, finger).Release(finger); }
+
+ScriptedInput& ScriptedInput::KeyPress(Key key) {
+    Wait(0);
+    At(cursor_, {InputEvent::Type::KeyDown, 0, {0, 0}, key});
+    At(cursor_ + 1, {InputEvent::Type::KeyUp, 0, {0, 0}, key});
+    cursor_ += 2;
+    return *this;
+}
+
+}  // namespace engine

@@ -1,11 +1,13 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 
 namespace app {
@@ -46,14 +48,79 @@ int RunHeadless(const Options& o) {
     return 0;
 }
 
+// The window's loop: real frame times paced to the game's target frame rate, or, when taking a
+// screenshot, fixed frame times (as headless) so that the picture shows the same game time
+// however slow the machine draws.
+int RunWindowed(const Options& o) {
+    std::string error;
+    engine::PlatformOptions po;
+    po.width = o.width;
+    po.height = o.height;
+    po.allowOffscreen = !o.screenshot.empty();
+    std::unique_ptr<engine::Platform> platform = engine::Platform::Open(po, error);
+    if (!platform) {
+        std::fprintf(stderr,
+                     "springfist: cannot open a window: %s. Run headless instead (springfist --headless "
+                     "--seconds 10), or take a picture with SDL_VIDEODRIVER=offscreen springfist --screenshot "
+                     "shot.png --at 1\n",
+                     error.c_str());
+        return 1;
+    }
+    engine::WorldOptions wo = MakeWorldOptions(o);
+    const engine::Vector2 drawable = platform->DrawableSize();
+    wo.windowWidth = int(drawable.x);
+    wo.windowHeight = int(drawable.y);
+    // The world goes before the platform: its renderer's GL objects need the context.
+    engine::World world(wo);
+    if (!platform->Attach(world, error)) {
+        std::fprintf(stderr, "springfist: cannot draw in the window: %s\n", error.c_str());
+        return 1;
+    }
+    world.Get<engine::Preferences>();  // open (or repair) the store before anything reads it
+    if (!world.LoadScene(o.scene)) return 1;
+
+    const bool screenshot = !o.screenshot.empty();
+    auto& time = world.GetTime();
+    double last = engine::Platform::Now();
+    while (!world.QuitRequested()) {
+        platform->PumpEvents(world);
+        if (world.QuitRequested()) break;
+        if (!platform->Focused() && !screenshot) {
+            // Out of focus the game stands still: no frames, no time. The clock restarts on return.
+            platform->WaitForEvent(100);
+            last = engine::Platform::Now();
+            continue;
+        }
+        const double frameStart = engine::Platform::Now();
+        float dt = time.FixedFrameTime();
+        if (!screenshot) dt = float(std::clamp(frameStart - last, 0.0, 0.1));
+        last = frameStart;
+
+        platform->BeginFrame(dt);
+        world.Frame(dt);
+        platform->EndFrame();
+        if (screenshot && time.unscaledTime + 1e-9 >= o.screenshotAt) {
+            if (!platform->SaveScreenshot(o.screenshot, error)) {
+                std::fprintf(stderr, "springfist: screenshot failed: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("springfist: wrote %s at %.2f s\n", o.screenshot.c_str(), time.unscaledTime);
+            break;
+        }
+        platform->Present();
+        if (!screenshot) {
+            const int fps = time.targetFrameRate > 0 ? time.targetFrameRate : 60;
+            engine::Platform::SleepUntil(frameStart + 1.0 / double(fps));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int Run(const Options& o) {
     if (o.headless) return RunHeadless(o);
-    std::fprintf(stderr,
-                 "springfist: this build has no window yet; run headless instead, e.g. "
-                 "./build/springfist --headless --seconds 10\n");
-    return 1;
+    return RunWindowed(o);
 }
 
 }  // namespace app

@@ -11,12 +11,12 @@ template <class T> class TypeInfo;
 class Light : public Behaviour {
 public:
     Color color{1.0f, 0.96f, 0.9f, 1};
-    float intensity = 1;
+    float intensity = 0.8f;
     bool shadows = true;
     float shadowStrength = 0.6f;  // 0 no darkening to 1 black shadows
     // Ambient light from above (sky) and below (ground), blended by the surface's facing.
-    Color ambientSkyColor{0.55f, 0.62f, 0.75f, 1};
-    Color ambientGroundColor{0.30f, 0.27f, 0.25f, 1};
+    Color ambientSkyColor{0.45f, 0.50f, 0.60f, 1};
+    Color ambientGroundColor{0.28f, 0.25f, 0.22f, 1};
 
     static void Describe(TypeInfo<Light>& t);
 

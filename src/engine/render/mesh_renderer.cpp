@@ -17,6 +17,7 @@ void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t) {
     t.Field("castShadows", &MeshRenderer::castShadows);
     t.Field("receiveShadows", &MeshRenderer::receiveShadows);
     t.Field("unlit", &MeshRenderer::unlit);
+    t.Field("smoothness", &MeshRenderer::smoothness);
 }
 ENGINE_REGISTER_COMPONENT(MeshRenderer)
 
@@ -33,6 +34,7 @@ void MeshRenderer::Awake() {
     if (!sharedFromSkin_) {
         material_->color = color;
         material_->unlit = unlit;
+        material_->smoothness = smoothness;
     }
 }
 

@@ -19,6 +19,7 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
     bool unlit = false;
+    float smoothness = 0.25f;  // the material's gloss when the renderer wakes
 
     static void Describe(TypeInfo<MeshRenderer>& t);
 

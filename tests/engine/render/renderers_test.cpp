@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"
@@ -152,4 +154,36 @@ TEST(ParticleEffect, PresetsComeFromTemplatesAndScaleOnTop) {
     reference.ApplyPreset(ParticlePreset::Explosion);
     EXPECT_FLOAT_EQ(e->startSize, reference.startSize * 2);
     EXPECT_FALSE(e->IsAlive());
+}
+
+TEST(DrawList, TransparentDrawsComeAfterOpaqueOnesBackToFront) {
+    TestWorld tw;
+    SceneObject& camObj = tw.Create("Camera");
+    camObj.SetTag("MainCamera");
+    auto& cam = camObj.AddComponent<Camera>();
+    auto add = [&](const char* name, float z, Color c, BuiltInMesh mesh) {
+        SceneObject& o = tw.Create(name);
+        o.GetTransform().SetPosition({0, 0, z});
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.SetColor(c);
+        return &r;
+    };
+    add("Near", 3, {1, 0, 0, 0.5f}, BuiltInMesh::Sphere);
+    add("Far", 9, {0, 1, 0, 0.5f}, BuiltInMesh::Cube);
+    add("Middle", 6, {0, 0, 1, 0.5f}, BuiltInMesh::Sphere);
+    add("Solid1", 5, {1, 1, 1, 1}, BuiltInMesh::Cube);
+    add("Solid2", 7, {1, 1, 1, 1}, BuiltInMesh::Cube);
+    add("Gone", 4, {1, 1, 1, 0}, BuiltInMesh::Cube);  // faded out completely
+
+    DrawList list;
+    BuildDrawList(tw.World().Get<RenderSystem>(), cam, list);
+    ASSERT_EQ(list.transparent.size(), 3u);
+    EXPECT_EQ(list.transparent[0].color, Color(0, 1, 0, 0.5f));
+    EXPECT_EQ(list.transparent[1].color, Color(0, 0, 1, 0.5f));
+    EXPECT_EQ(list.transparent[2].color, Color(1, 0, 0, 0.5f));
+    // Both solid cubes share one instanced draw; only solid things cast shadows.
+    EXPECT_EQ(list.opaque[size_t(BuiltInMesh::Cube)].size(), 2u);
+    EXPECT_EQ(list.OpaqueCount(), 2);
+    EXPECT_EQ(list.casterCount, 2);
 }

@@ -1,0 +1,268 @@
+#include "engine/platform/platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+
+#include "engine/assets/assets.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/world.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/imgui_layer.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+struct Platform::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool glslEs = true;
+    std::unique_ptr<ImGuiLayer> imgui;
+    std::map<SDL_FingerID, int> touches;  // SDL finger ids to our finger numbers (from 1)
+    int nextTouch = 1;
+    bool mouseDown = false;
+};
+
+namespace {
+
+Key MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return Key(int(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return Key(int(Key::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN: return Key::Return;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        default: return Key::None;
+    }
+}
+
+// Tries one kind of context; on failure leaves nothing behind.
+bool TryContext(const PlatformOptions& o, bool es, int samples, SDL_Window*& window, SDL_GLContext& context) {
+    SDL_GL_ResetAttributes();
+    if (es) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!window) return false;
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& error) {
+    // Touches and the mouse arrive as separate streams: the mouse is finger 0, touches count
+    // from 1, and neither is echoed as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    // With no display SDL quietly falls back to drivers that show nothing; a game nobody can see
+    // or close would run forever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if ((name == "offscreen" && !o.allowOffscreen) || name == "dummy") {
+        error = "no display (SDL fell back to its " + name + " video driver, which shows nothing)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    std::unique_ptr<Platform> p(new Platform());
+    p->impl_ = std::make_unique<Impl>();
+    Impl& im = *p->impl_;
+    // GLES 3.0 first (what phones have), with multisampling if it is offered; desktop GL 3.3
+    // core runs the same shaders with another version line.
+    const struct {
+        bool es;
+        int samples;
+    } tries[] = {{true, 4}, {true, 0}, {false, 4}, {false, 0}};
+    for (const auto& t : tries) {
+        if (TryContext(o, t.es, t.samples, im.window, im.context)) {
+            im.glslEs = t.es;
+            break;
+        }
+    }
+    if (!im.window) {
+        error = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(im.window, im.context);
+    SDL_GL_SetSwapInterval(0);  // the game paces its own frames
+    return p;
+}
+
+Platform::~Platform() {
+    if (!impl_) return;
+    impl_->imgui.reset();
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vector2 Platform::DrawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return {float(std::max(1, w)), float(std::max(1, h))};
+}
+
+bool Platform::Attach(World& world, std::string& error) {
+    Impl& im = *impl_;
+    auto renderer = CreateGlRenderer(im.glslEs, error);
+    if (!renderer) return false;
+    if (!im.imgui) {
+        const std::string font = world.GetAssets().ContentPath("fonts/DejaVuSans-Bold.ttf");
+        im.imgui = ImGuiLayer::Create(font, im.glslEs ? "#version 300 es" : "#version 330 core", error);
+        if (!im.imgui) return false;
+    }
+    world.Get<RenderSystem>().SetBackend(std::move(renderer));
+    world.Get<UiSystem>().SetPainter(im.imgui->MakeUiPainter(world.GetAssets().ContentDir()));
+    world.Get<Gui>().SetPainter(im.imgui->MakeGuiPainter());
+    const Vector2 size = DrawableSize();
+    world.Get<Input>().SetScreenSize(int(size.x), int(size.y));
+    world.SetGuiPass(true);
+    return true;
+}
+
+void Platform::PumpEvents(World& world) {
+    Impl& im = *impl_;
+    Input& input = world.Get<Input>();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(im.window, &ww, &wh);
+    const Vector2 drawable = DrawableSize();
+    // Mouse coordinates are window points from the top-left; the game wants drawable pixels
+    // from the bottom-left.
+    auto fromWindow = [&](int x, int y) {
+        return Vector2(float(x) * drawable.x / float(std::max(1, ww)),
+                       (float(wh) - float(y)) * drawable.y / float(std::max(1, wh)));
+    };
+    auto fromTouch = [&](float x, float y) { return Vector2(x * drawable.x, (1.0f - y) * drawable.y); };
+    using T = InputEvent::Type;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: world.RequestQuit(); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: {
+                        const Vector2 s = DrawableSize();
+                        input.Push({T::Resize, 0, s, Key::None});
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_CLOSE: world.RequestQuit(); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE) world.RequestQuit();
+                input.Push({T::KeyDown, 0, {0, 0}, MapKey(e.key.keysym.sym)});
+                break;
+            case SDL_KEYUP: input.Push({T::KeyUp, 0, {0, 0}, MapKey(e.key.keysym.sym)}); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                im.mouseDown = true;
+                input.Push({T::PointerDown, 0, fromWindow(e.button.x, e.button.y), Key::None});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                im.mouseDown = false;
+                input.Push({T::PointerUp, 0, fromWindow(e.button.x, e.button.y), Key::None});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                input.Push({im.mouseDown ? T::PointerMove : T::Hover, 0, fromWindow(e.motion.x, e.motion.y), Key::None});
+                break;
+            case SDL_FINGERDOWN: {
+                const int id = im.nextTouch++;
+                im.touches[e.tfinger.fingerId] = id;
+                input.Push({T::PointerDown, id, fromTouch(e.tfinger.x, e.tfinger.y), Key::None});
+                break;
+            }
+            case SDL_FINGERMOTION:
+                if (auto it = im.touches.find(e.tfinger.fingerId); it != im.touches.end()) {
+                    input.Push({T::PointerMove, it->second, fromTouch(e.tfinger.x, e.tfinger.y), Key::None});
+                }
+                break;
+            case SDL_FINGERUP:
+                if (auto it = im.touches.find(e.tfinger.fingerId); it != im.touches.end()) {
+                    input.Push({T::PointerUp, it->second, fromTouch(e.tfinger.x, e.tfinger.y), Key::None});
+                    im.touches.erase(it);
+                    if (im.touches.empty()) im.nextTouch = 1;
+                }
+                break;
+            default: break;
+        }
+    }
+    // A release outside the window never arrives as an event; the button state still tells.
+    if (im.mouseDown && !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT))) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        im.mouseDown = false;
+        input.Push({T::PointerUp, 0, fromWindow(x, y), Key::None});
+    }
+}
+
+void Platform::WaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+
+void Platform::BeginFrame(float dt) { impl_->imgui->NewFrame(DrawableSize(), dt); }
+
+void Platform::EndFrame() { impl_->imgui->Render(); }
+
+bool Platform::SaveScreenshot(const std::string& path, std::string& error) {
+    const Vector2 s = DrawableSize();
+    return SaveFramebufferPng(path, int(s.x), int(s.y), error);
+}
+
+void Platform::Present() { SDL_GL_SwapWindow(impl_->window); }
+
+double Platform::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+void Platform::SleepUntil(double deadline) {
+    for (;;) {
+        const double left = deadline - Now();
+        if (left <= 0) return;
+        if (left > 0.002) {
+            SDL_Delay(Uint32((left - 0.001) * 1000.0));
+        } else {
+            SDL_Delay(0);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// The window: an SDL window with a GL ES 3.0 (or GL 3.3 core) context, Dear ImGui on top, and
+// the events that reach the world's input. One per process.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class World;
+class ImGuiLayer;
+
+struct PlatformOptions {
+    std::string title = "Springfist";
+    int width = 540;   // window size in pixels
+    int height = 960;
+    bool resizable = true;
+    /// Accept SDL's offscreen (invisible) video driver: for screenshots and render tests. Without
+    /// it, landing on that driver means there is no display, and opening fails.
+    bool allowOffscreen = false;
+};
+
+class Platform {
+public:
+    /// Opens the window and its GL context. Null with a one-line reason when there is no
+    /// display, no usable video driver or no suitable GL.
+    static std::unique_ptr<Platform> Open(const PlatformOptions& options, std::string& error);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    /// Gives `world` the GL renderer, the UI and GUI painters (fonts from its content folder),
+    /// the window's size and the GUI pass. The world must be destroyed before this platform.
+    bool Attach(World& world, std::string& error);
+
+    /// Moves the window's events into the world's input. Closing the window or pressing
+    /// Escape asks the world to quit; resizes update the screen size.
+    void PumpEvents(World& world);
+    /// False while the window has lost the keyboard focus (the game's time stands still then).
+    bool Focused() const { return focused_; }
+    /// Sleeps until the next window event or `timeoutMs` milliseconds.
+    void WaitForEvent(int timeoutMs);
+
+    /// Starts the GUI frame (before `World::Frame`).
+    void BeginFrame(float dt);
+    /// Draws the UI and the GUI over the 3D view (after `World::Frame`).
+    void EndFrame();
+    /// Writes what the window is about to show as a PNG (call between EndFrame and Present).
+    bool SaveScreenshot(const std::string& path, std::string& error);
+    /// Shows the frame.
+    void Present();
+
+    /// Size of the drawing surface in pixels (larger than the window on high-density screens).
+    Vector2 DrawableSize() const;
+    /// Seconds on a monotonic clock.
+    static double Now();
+    /// Sleeps until `Now()` reaches `deadline` (coarse sleeps, then a short fine wait).
+    static void SleepUntil(double deadline);
+
+private:
+    Platform() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool focused_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,665 @@
+// The GL backend: gradient sky, one directional light with hemisphere ambient and a soft
+// shadow map, instanced meshes, transparent instances sorted back to front.
+//
+// Shaders are written for GLSL ES 3.00; a desktop GL 3.3 core context takes the same code with
+// another #version line. GL functions are loaded through SDL from whatever context is current.
+
+#include "engine/render/gl_renderer.h"
+
+#include <SDL.h>
+
+#define GL_GLES_PROTOTYPES 0
+#include <GLES3/gl3.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_data.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+namespace {
+
+#define SPRINGFIST_GL_FUNCTIONS(X)                                                                           \
+    X(GETSTRING, GetString) X(GETERROR, GetError) X(VIEWPORT, Viewport) X(CLEARCOLOR, ClearColor)             \
+    X(CLEAR, Clear) X(CLEARDEPTHF, ClearDepthf) X(ENABLE, Enable) X(DISABLE, Disable) X(DEPTHMASK, DepthMask) \
+    X(DEPTHFUNC, DepthFunc) X(BLENDFUNCSEPARATE, BlendFuncSeparate) X(CULLFACE, CullFace)                     \
+    X(FRONTFACE, FrontFace) X(POLYGONOFFSET, PolygonOffset) X(COLORMASK, ColorMask)                           \
+    X(CREATESHADER, CreateShader) X(SHADERSOURCE, ShaderSource) X(COMPILESHADER, CompileShader)               \
+    X(GETSHADERIV, GetShaderiv) X(GETSHADERINFOLOG, GetShaderInfoLog) X(DELETESHADER, DeleteShader)           \
+    X(CREATEPROGRAM, CreateProgram) X(ATTACHSHADER, AttachShader) X(LINKPROGRAM, LinkProgram)                 \
+    X(GETPROGRAMIV, GetProgramiv) X(GETPROGRAMINFOLOG, GetProgramInfoLog) X(DELETEPROGRAM, DeleteProgram)     \
+    X(USEPROGRAM, UseProgram) X(GETUNIFORMLOCATION, GetUniformLocation) X(UNIFORM1I, Uniform1i)               \
+    X(UNIFORM1F, Uniform1f) X(UNIFORM2F, Uniform2f) X(UNIFORM3F, Uniform3f) X(UNIFORM4F, Uniform4f)           \
+    X(UNIFORMMATRIX4FV, UniformMatrix4fv) X(GENBUFFERS, GenBuffers) X(DELETEBUFFERS, DeleteBuffers)           \
+    X(BINDBUFFER, BindBuffer) X(BUFFERDATA, BufferData) X(BUFFERSUBDATA, BufferSubData)                       \
+    X(GENVERTEXARRAYS, GenVertexArrays) X(DELETEVERTEXARRAYS, DeleteVertexArrays)                             \
+    X(BINDVERTEXARRAY, BindVertexArray) X(ENABLEVERTEXATTRIBARRAY, EnableVertexAttribArray)                   \
+    X(VERTEXATTRIBPOINTER, VertexAttribPointer) X(VERTEXATTRIBDIVISOR, VertexAttribDivisor)                   \
+    X(DRAWELEMENTSINSTANCED, DrawElementsInstanced) X(DRAWARRAYS, DrawArrays) X(GENTEXTURES, GenTextures)     \
+    X(DELETETEXTURES, DeleteTextures) X(BINDTEXTURE, BindTexture) X(TEXIMAGE2D, TexImage2D)                   \
+    X(TEXPARAMETERI, TexParameteri) X(ACTIVETEXTURE, ActiveTexture) X(GENFRAMEBUFFERS, GenFramebuffers)       \
+    X(DELETEFRAMEBUFFERS, DeleteFramebuffers) X(BINDFRAMEBUFFER, BindFramebuffer)                             \
+    X(FRAMEBUFFERTEXTURE2D, FramebufferTexture2D) X(CHECKFRAMEBUFFERSTATUS, CheckFramebufferStatus)           \
+    X(DRAWBUFFERS, DrawBuffers) X(READBUFFER, ReadBuffer) X(READPIXELS, ReadPixels)                           \
+    X(PIXELSTOREI, PixelStorei) X(GETINTEGERV, GetIntegerv)
+
+struct GlApi {
+#define SPRINGFIST_GL_MEMBER(U, Name) PFNGL##U##PROC Name = nullptr;
+    SPRINGFIST_GL_FUNCTIONS(SPRINGFIST_GL_MEMBER)
+#undef SPRINGFIST_GL_MEMBER
+
+    // Returns the name of the first function the context lacks, or null when all loaded.
+    const char* Load() {
+#define SPRINGFIST_GL_LOAD(U, Name)                                                       \
+    Name = reinterpret_cast<PFNGL##U##PROC>(SDL_GL_GetProcAddress("gl" #Name));            \
+    if (!Name) return "gl" #Name;
+        SPRINGFIST_GL_FUNCTIONS(SPRINGFIST_GL_LOAD)
+#undef SPRINGFIST_GL_LOAD
+        return nullptr;
+    }
+};
+
+// One set of loaded functions per process: every context of this program is the same kind.
+GlApi g_gl;
+bool g_glLoaded = false;
+
+constexpr int kShadowMapSize = 2048;
+constexpr float kShadowDistance = 60;  // world units of the view that receive shadows
+constexpr int kFloatsPerInstance = 24; // model matrix, colour, params
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iParams;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vShadowPos;
+out vec4 vParams;
+out vec2 vLocal;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vLocal = aPos.xy;
+    vec4 wp = model * vec4(aPos, 1.0);
+    vWorldPos = wp.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vColor = iColor;
+    vParams = iParams;
+    vShadowPos = uLightViewProj * wp;
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kMeshFragment = R"(
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vShadowPos;
+in vec4 vParams;
+in vec2 vLocal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uShadowStrength;
+uniform int uShadowsOn;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+
+float ShadowAt(vec3 n) {
+    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
+    float bias = 0.0006 + 0.0025 * slope;
+    float s = 0.0;
+    for (int y = -1; y <= 1; ++y) {
+        for (int x = -1; x <= 1; ++x) {
+            s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, p.z - bias));
+        }
+    }
+    return s / 9.0;
+}
+
+void main() {
+    vec3 base = vColor.rgb;
+    vec3 color;
+    if (vParams.y > 0.5) {
+        color = base;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndotl = max(dot(n, -uLightDir), 0.0);
+        float lit = 1.0;
+        if (uShadowsOn == 1 && vParams.x > 0.5) lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(n));
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vec3 viewDir = normalize(uCameraPos - vWorldPos);
+        vec3 h = normalize(viewDir - uLightDir);
+        float gloss = vParams.z;
+        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * lit * step(0.0001, ndotl);
+        // A soft rim keeps the silhouettes of the toy-like figures readable against the ground.
+        float rim = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0) * 0.12;
+        color = base * (ambient + uLightColor * ndotl * lit) + uLightColor * spec + rim;
+    }
+    float alpha = vColor.a;
+    // Particle sprites are round and soft-edged within their quads.
+    if (vParams.w > 0.5) alpha *= 1.0 - smoothstep(0.25, 0.5, length(vLocal));
+    if (alpha <= 0.002) discard;
+    float dist = length(vWorldPos - uCameraPos);
+    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 0.85);
+    fragColor = vec4(mix(color, uFogColor, fog), alpha);
+}
+)";
+
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(
+precision mediump float;
+void main() {}
+)";
+
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float e = dir.y;
+    vec3 c = e >= 0.0 ? mix(uHorizon, uTop, pow(clamp(e, 0.0, 1.0), 0.55))
+                      : mix(uHorizon, uBottom, pow(clamp(-e, 0.0, 1.0), 0.45));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+struct MeshBuffers {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+class GlRenderer final : public RenderBackend {
+public:
+    ~GlRenderer() override;
+    bool Init(bool glslEs, std::string& error);
+    void Render(RenderSystem& scene) override;
+
+private:
+    GLuint Compile(const char* vs, const char* fs, const char* label, std::string& error);
+    struct Run {
+        BuiltInMesh mesh;
+        size_t first, count;  // instances in the uploaded buffer
+    };
+    struct InstanceBuffer {
+        GLuint name = 0;
+        size_t capacity = 0;  // instances
+    };
+    // Adds a range of instances to the staging buffer as one draw.
+    void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
+    void Upload(InstanceBuffer& buffer);
+    void DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& runs);
+    Matrix4 ShadowMatrix(const Camera& cam, const Light& light, float aspect);
+
+    GlApi& gl = g_gl;
+    std::string version_;
+    GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+    // The shadow pass and the main pass each have their own buffer, so that filling the second
+    // never waits for the first to be drawn.
+    InstanceBuffer shadowInstances_, mainInstances_;
+    std::vector<Run> shadowRuns_, mainRuns_, transparentRuns_;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    MeshBuffers meshes_[size_t(BuiltInMesh::Count)];
+    DrawList list_;
+    std::vector<float> staging_;
+    // Uniform locations of the mesh program.
+    GLint uViewProj_ = -1, uLightViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbientSky_ = -1,
+          uAmbientGround_ = -1, uShadowStrength_ = -1, uShadowsOn_ = -1, uShadowMap_ = -1, uShadowTexel_ = -1,
+          uCameraPos_ = -1, uFogColor_ = -1, uFogRange_ = -1;
+    GLint uDepthLightViewProj_ = -1, uSkyInv_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyBottom_ = -1;
+};
+
+GlRenderer::~GlRenderer() {
+    for (MeshBuffers& m : meshes_) {
+        gl.DeleteVertexArrays(1, &m.vao);
+        gl.DeleteBuffers(1, &m.vbo);
+        gl.DeleteBuffers(1, &m.ibo);
+    }
+    gl.DeleteBuffers(1, &shadowInstances_.name);
+    gl.DeleteBuffers(1, &mainInstances_.name);
+    gl.DeleteVertexArrays(1, &skyVao_);
+    gl.DeleteFramebuffers(1, &shadowFbo_);
+    gl.DeleteTextures(1, &shadowTex_);
+    gl.DeleteProgram(meshProgram_);
+    gl.DeleteProgram(depthProgram_);
+    gl.DeleteProgram(skyProgram_);
+}
+
+GLuint GlRenderer::Compile(const char* vs, const char* fs, const char* label, std::string& error) {
+    auto stage = [&](GLenum kind, const char* src) -> GLuint {
+        const GLuint s = gl.CreateShader(kind);
+        const char* parts[] = {version_.c_str(), src};
+        gl.ShaderSource(s, 2, parts, nullptr);
+        gl.CompileShader(s);
+        GLint ok = 0;
+        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = std::string(label) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                    " shader does not compile: " + log;
+            gl.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const GLuint v = stage(GL_VERTEX_SHADER, vs);
+    if (!v) return 0;
+    const GLuint f = stage(GL_FRAGMENT_SHADER, fs);
+    if (!f) {
+        gl.DeleteShader(v);
+        return 0;
+    }
+    const GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, v);
+    gl.AttachShader(p, f);
+    gl.LinkProgram(p);
+    gl.DeleteShader(v);
+    gl.DeleteShader(f);
+    GLint ok = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        gl.GetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string(label) + " shaders do not link: " + log;
+        gl.DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+bool GlRenderer::Init(bool glslEs, std::string& error) {
+    version_ = glslEs ? "#version 300 es\n" : "#version 330 core\n";
+    meshProgram_ = Compile(kMeshVertex, kMeshFragment, "mesh", error);
+    depthProgram_ = meshProgram_ ? Compile(kDepthVertex, kDepthFragment, "shadow", error) : 0;
+    skyProgram_ = depthProgram_ ? Compile(kSkyVertex, kSkyFragment, "sky", error) : 0;
+    if (!skyProgram_) return false;
+
+    auto loc = [&](GLuint p, const char* n) { return gl.GetUniformLocation(p, n); };
+    uViewProj_ = loc(meshProgram_, "uViewProj");
+    uLightViewProj_ = loc(meshProgram_, "uLightViewProj");
+    uLightDir_ = loc(meshProgram_, "uLightDir");
+    uLightColor_ = loc(meshProgram_, "uLightColor");
+    uAmbientSky_ = loc(meshProgram_, "uAmbientSky");
+    uAmbientGround_ = loc(meshProgram_, "uAmbientGround");
+    uShadowStrength_ = loc(meshProgram_, "uShadowStrength");
+    uShadowsOn_ = loc(meshProgram_, "uShadowsOn");
+    uShadowMap_ = loc(meshProgram_, "uShadowMap");
+    uShadowTexel_ = loc(meshProgram_, "uShadowTexel");
+    uCameraPos_ = loc(meshProgram_, "uCameraPos");
+    uFogColor_ = loc(meshProgram_, "uFogColor");
+    uFogRange_ = loc(meshProgram_, "uFogRange");
+    uDepthLightViewProj_ = loc(depthProgram_, "uLightViewProj");
+    uSkyInv_ = loc(skyProgram_, "uInvViewProj");
+    uSkyTop_ = loc(skyProgram_, "uTop");
+    uSkyHorizon_ = loc(skyProgram_, "uHorizon");
+    uSkyBottom_ = loc(skyProgram_, "uBottom");
+
+    gl.GenBuffers(1, &shadowInstances_.name);
+    gl.GenBuffers(1, &mainInstances_.name);
+    for (size_t i = 0; i < size_t(BuiltInMesh::Count); ++i) {
+        const MeshData& data = GetBuiltInMesh(BuiltInMesh(i));
+        MeshBuffers& m = meshes_[i];
+        gl.GenVertexArrays(1, &m.vao);
+        gl.BindVertexArray(m.vao);
+        gl.GenBuffers(1, &m.vbo);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                      GL_STATIC_DRAW);
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                               reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        gl.GenBuffers(1, &m.ibo);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)), data.indices.data(),
+                      GL_STATIC_DRAW);
+        m.indexCount = GLsizei(data.indices.size());
+        for (GLuint a = 2; a <= 7; ++a) {
+            gl.EnableVertexAttribArray(a);
+            gl.VertexAttribDivisor(a, 1);
+        }
+    }
+    gl.BindVertexArray(0);
+    gl.GenVertexArrays(1, &skyVao_);
+
+    gl.GenTextures(1, &shadowTex_);
+    gl.BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                  GL_UNSIGNED_INT, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl.GenFramebuffers(1, &shadowFbo_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    const GLenum none = GL_NONE;
+    gl.DrawBuffers(1, &none);
+    gl.ReadBuffer(GL_NONE);
+    const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+void GlRenderer::Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs) {
+    if (count == 0) return;
+    runs.push_back({list[first].mesh, staging_.size() / kFloatsPerInstance, count});
+    const size_t at = staging_.size();
+    staging_.resize(at + count * kFloatsPerInstance);
+    float* out = staging_.data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        const DrawInstance& d = list[first + i];
+        std::copy_n(glm::value_ptr(d.model), 16, out);
+        std::copy_n(glm::value_ptr(d.color), 4, out + 16);
+        std::copy_n(glm::value_ptr(d.params), 4, out + 20);
+        out += kFloatsPerInstance;
+    }
+}
+
+void GlRenderer::Upload(InstanceBuffer& buffer) {
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    const size_t count = staging_.size() / kFloatsPerInstance;
+    if (count > buffer.capacity) {
+        buffer.capacity = std::max(count, buffer.capacity * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer.capacity * kFloatsPerInstance * sizeof(float)), nullptr,
+                      GL_DYNAMIC_DRAW);
+    }
+    if (count) gl.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data());
+}
+
+void GlRenderer::DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& runs) {
+    const GLsizei stride = kFloatsPerInstance * sizeof(float);
+    for (const Run& r : runs) {
+        const MeshBuffers& m = meshes_[size_t(r.mesh)];
+        gl.BindVertexArray(m.vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, buffer.name);
+        const size_t base = r.first * size_t(stride);
+        for (GLuint a = 0; a < 6; ++a) {
+            gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + size_t(a) * 16));
+        }
+        gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(r.count));
+    }
+}
+
+Matrix4 GlRenderer::ShadowMatrix(const Camera& cam, const Light& light, float aspect) {
+    const Quaternion lightRot = LookRotation(light.Direction(), std::abs(light.Direction().y) > 0.99f ? Vec3::forward : Vec3::up);
+    const Matrix4 lightView = glm::mat4_cast(glm::inverse(lightRot));
+    // A sphere around the shadowed part of the view: its size does not change as the camera
+    // turns, and snapping its centre to whole texels keeps shadow edges from crawling.
+    const float nearD = cam.orthographic ? cam.nearClipPlane : std::max(cam.nearClipPlane, 0.01f);
+    const float farD = std::min(cam.farClipPlane, kShadowDistance);
+    Vector3 corners[8];
+    int k = 0;
+    for (float d : {nearD, farD}) {
+        for (float vy : {0.0f, 1.0f}) {
+            for (float vx : {0.0f, 1.0f}) corners[k++] = cam.ViewportToWorldPoint({vx, vy, d});
+        }
+    }
+    (void)aspect;
+    Vector3 centre(0);
+    for (const Vector3& c : corners) centre += c;
+    centre /= 8.0f;
+    float radius = 0;
+    for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius);
+    Vector3 lc = Vector3(lightView * Vector4(centre, 1));
+    const float texel = 2 * radius / float(kShadowMapSize);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    // Casters behind the view (towards the light) must still land in the map.
+    float zMin = lc.z - radius;
+    if (list_.casterCount > 0) {
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 p{(i & 1) ? list_.castersMax.x : list_.castersMin.x, (i & 2) ? list_.castersMax.y : list_.castersMin.y,
+                            (i & 4) ? list_.castersMax.z : list_.castersMin.z};
+            zMin = std::min(zMin, (lightView * Vector4(p, 1)).z);
+        }
+    }
+    zMin = std::max(zMin, lc.z - radius - 200.0f);
+    const Matrix4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, zMin - 1, lc.z + radius);
+    return proj * lightView;
+}
+
+void GlRenderer::Render(RenderSystem& scene) {
+    const Vector2 screen = scene.GetWorld().Get<Input>().ScreenSize();
+    const GLsizei w = GLsizei(screen.x), h = GLsizei(screen.y);
+    Camera* cam = scene.MainCamera();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, w, h);
+    gl.DepthMask(GL_TRUE);
+    if (!cam) {
+        gl.ClearColor(0.12f, 0.12f, 0.14f, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    BuildDrawList(scene, *cam, list_);
+    const float aspect = screen.x / screen.y;
+    const Matrix4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+    Light* light = scene.MainLight();
+
+    // Shadow map.
+    Matrix4 lightViewProj(1.0f);
+    const bool shadows = light && light->shadows && list_.casterCount > 0;
+    if (shadows) {
+        lightViewProj = ShadowMatrix(*cam, *light, aspect);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
+        gl.ClearDepthf(1);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.DepthFunc(GL_LESS);
+        gl.Disable(GL_CULL_FACE);  // flat planes and quads cast from either side
+        gl.Enable(GL_POLYGON_OFFSET_FILL);
+        gl.PolygonOffset(2.0f, 4.0f);
+        gl.UseProgram(depthProgram_);
+        gl.UniformMatrix4fv(uDepthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        staging_.clear();
+        shadowRuns_.clear();
+        for (const auto& v : list_.casters) Append(v, 0, v.size(), shadowRuns_);
+        Upload(shadowInstances_);
+        DrawRuns(shadowInstances_, shadowRuns_);
+        gl.Disable(GL_POLYGON_OFFSET_FILL);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, w, h);
+    }
+
+    // Sky.
+    gl.ClearColor(cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b, 1);
+    gl.ClearDepthf(1);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_FALSE);
+    gl.UseProgram(skyProgram_);
+    const Matrix4 inv = glm::inverse(viewProj);
+    gl.UniformMatrix4fv(uSkyInv_, 1, GL_FALSE, glm::value_ptr(inv));
+    gl.Uniform3f(uSkyTop_, cam->skyTopColor.r, cam->skyTopColor.g, cam->skyTopColor.b);
+    gl.Uniform3f(uSkyHorizon_, cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
+    gl.Uniform3f(uSkyBottom_, cam->skyBottomColor.r, cam->skyBottomColor.g, cam->skyBottomColor.b);
+    gl.BindVertexArray(skyVao_);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+
+    // Meshes.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.DepthMask(GL_TRUE);
+    gl.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    // Triangles wind counter-clockwise about their outward normal; seen through a projection
+    // that keeps +Z going into the screen, front faces appear clockwise.
+    gl.FrontFace(GL_CW);
+    gl.UseProgram(meshProgram_);
+    gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl.UniformMatrix4fv(uLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    const Vector3 ld = light ? light->Direction() : Normalized(Vector3(0.3f, -1, 0.4f));
+    const Color lc = light ? light->color * light->intensity : Color(1, 1, 1, 1);
+    const Color as = light ? light->ambientSkyColor : Color(0.6f, 0.65f, 0.75f, 1);
+    const Color ag = light ? light->ambientGroundColor : Color(0.3f, 0.28f, 0.26f, 1);
+    gl.Uniform3f(uLightDir_, ld.x, ld.y, ld.z);
+    gl.Uniform3f(uLightColor_, lc.r, lc.g, lc.b);
+    gl.Uniform3f(uAmbientSky_, as.r, as.g, as.b);
+    gl.Uniform3f(uAmbientGround_, ag.r, ag.g, ag.b);
+    gl.Uniform1f(uShadowStrength_, light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    gl.Uniform1i(uShadowsOn_, shadows ? 1 : 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl.Uniform1i(uShadowMap_, 0);
+    gl.Uniform1f(uShadowTexel_, 1.0f / float(kShadowMapSize));
+    const Vector3 cp = cam->GetTransform().Position();
+    gl.Uniform3f(uCameraPos_, cp.x, cp.y, cp.z);
+    gl.Uniform3f(uFogColor_, cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
+    gl.Uniform2f(uFogRange_, 80.0f, 300.0f);
+    staging_.clear();
+    mainRuns_.clear();
+    transparentRuns_.clear();
+    for (const auto& v : list_.opaque) Append(v, 0, v.size(), mainRuns_);
+    // Transparent instances, back to front; runs of one mesh still go in one draw.
+    const auto& t = list_.transparent;
+    for (size_t i = 0; i < t.size();) {
+        size_t j = i + 1;
+        while (j < t.size() && t[j].mesh == t[i].mesh) ++j;
+        Append(t, i, j - i, transparentRuns_);
+        i = j;
+    }
+    Upload(mainInstances_);
+    DrawRuns(mainInstances_, mainRuns_);
+    if (!transparentRuns_.empty()) {
+        gl.Enable(GL_BLEND);
+        gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.DepthMask(GL_FALSE);
+        DrawRuns(mainInstances_, transparentRuns_);
+        gl.DepthMask(GL_TRUE);
+        gl.Disable(GL_BLEND);
+    }
+    gl.BindVertexArray(0);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DEPTH_TEST);
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error) {
+    if (!g_glLoaded) {
+        if (const char* missing = g_gl.Load()) {
+            error = std::string("the GL context lacks ") + missing;
+            return nullptr;
+        }
+        g_glLoaded = true;
+    }
+    auto r = std::make_unique<GlRenderer>();
+    if (!r->Init(glslEs, error)) return nullptr;
+    return r;
+}
+
+uint32_t CreateGlTexture(int width, int height, const unsigned char* rgba) {
+    if (!g_glLoaded || width <= 0 || height <= 0 || !rgba) return 0;
+    GLuint tex = 0;
+    g_gl.GenTextures(1, &tex);
+    g_gl.BindTexture(GL_TEXTURE_2D, tex);
+    g_gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    g_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    g_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    g_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    g_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
+void DeleteGlTexture(uint32_t texture) {
+    if (g_glLoaded && texture) {
+        GLuint t = texture;
+        g_gl.DeleteTextures(1, &t);
+    }
+}
+
+bool SaveFramebufferPng(const std::string& path, int width, int height, std::string& error) {
+    if (!g_glLoaded) {
+        error = "no GL context to read from";
+        return false;
+    }
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    g_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows start at the bottom; PNG rows at the top. The window is opaque: drop the alpha
+    // that blending left in the back buffer.
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    }
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), int(row))) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

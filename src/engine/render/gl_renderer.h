@@ -1,0 +1,26 @@
+#pragma once
+// The OpenGL ES 3.0 (or GL 3.3 core) drawing backend. Needs a current GL context; the window
+// makes one. Nothing here is used headless.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class RenderBackend;
+
+/// Loads the GL functions of the current context and builds the shaders and meshes.
+/// `glslEs` chooses "#version 300 es" shaders (else "#version 330 core"). Null with a message
+/// when the context lacks what the renderer needs.
+std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error);
+
+/// Uploads an RGBA8 image (rows top first) as a texture; returns its GL name (0 on failure).
+/// Requires a loaded renderer (CreateGlRenderer) on the current context.
+uint32_t CreateGlTexture(int width, int height, const unsigned char* rgba);
+void DeleteGlTexture(uint32_t texture);
+
+/// Reads the back buffer (what the window is about to show) and writes it as a PNG file.
+bool SaveFramebufferPng(const std::string& path, int width, int height, std::string& error);
+
+}  // namespace engine

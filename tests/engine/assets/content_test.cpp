@@ -71,6 +71,21 @@ TEST(Content, SceneLoadsAndRunsAFrame) {
     EXPECT_EQ(Problems(log), "");
 }
 
+TEST(Content, EverySceneUnderScenesLoadsAndRunsFrames) {
+    int scenes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kContent + "/scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++scenes;
+        TestWorld tw(ShippedContent());
+        LogCapture log;
+        ASSERT_TRUE(tw.World().LoadScene(entry.path().string())) << Problems(log);
+        tw.Step(60);
+        EXPECT_EQ(Problems(log), "");
+    }
+    EXPECT_GT(scenes, 0);
+}
+
 TEST(Content, EveryTemplateLoadsAndInstantiates) {
     TestWorld probe(ShippedContent());
     const std::vector<std::string> names = probe.World().GetAssets().TemplateNames();

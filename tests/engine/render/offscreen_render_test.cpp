@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -117,7 +119,8 @@ TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
         text.text = "I";
         text.fontSize = 180;
 
-        const std::string path = (std::filesystem::temp_directory_path() / "springfist_render_test.png").string();
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("springfist-render-" + std::to_string(getpid()) + ".png")).string();
         platform->BeginFrame(1.0f / 60);
         tw.Step();
         platform->EndFrame();
@@ -173,34 +176,4 @@ TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
             std::filesystem::remove(path);
         }
     }
-}
-
-TEST(App, WithoutADisplayTheWindowedGameSaysHowToRunAndExits) {
-    // `timeout` turns a regression (a game running invisibly forever) into a failure.
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ") +
-                            SPRINGFIST_BINARY + " --mute --no-analytics 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
-    // One line of ours (libraries may add their own complaints about the missing display).
-    int ours = 0;
-    for (size_t at = 0; (at = out.find("springfist:", at)) != std::string::npos; ++at) ++ours;
-    EXPECT_EQ(ours, 1) << out;
-}
-
-TEST(App, ScreenshotOptionWritesAPngOfTheWindowSize) {
-    const std::string path = (std::filesystem::temp_directory_path() / "springfist_cli_shot.png").string();
-    std::filesystem::remove(path);
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen timeout 60 ") + SPRINGFIST_BINARY + " --screenshot " + path +
-                            " --at 0.25 --size 270x480 --mute --no-analytics > /dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const Png png = Load(path);
-    std::filesystem::remove(path);
-    EXPECT_EQ(png.w, 270);
-    EXPECT_EQ(png.h, 480);
 }

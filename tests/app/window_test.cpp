@@ -1,0 +1,61 @@
+// The windowed game as a player starts it: with no display at all, and for a screenshot with
+// SDL's offscreen driver.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// A folder of this test process for data and pictures, so that nothing touches the user's
+// progress and parallel runs do not meet.
+std::string TempDir() {
+    const auto dir = std::filesystem::temp_directory_path() / ("springfist-window-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+}  // namespace
+
+TEST(Window, WhenSdlFallsBackToItsInvisibleDriverTheGameSaysHowToRunAndExits) {
+    // No display and no driver asked for: SDL lands on its offscreen driver, where nobody could
+    // see or close the window. `timeout` turns a game running invisibly forever into a failure.
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ") +
+                            SPRINGFIST_BINARY + " --mute --no-analytics --data-dir '" + TempDir() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+    // One line of ours (libraries may add their own complaints about the missing display).
+    int ours = 0;
+    for (size_t at = 0; (at = out.find("springfist:", at)) != std::string::npos; ++at) ++ours;
+    EXPECT_EQ(ours, 1) << out;
+    std::filesystem::remove_all(TempDir());
+}
+
+TEST(Window, ScreenshotOptionWritesAPngOfTheWindowSize) {
+    const std::string path = TempDir() + "/shot.png";
+    const std::string cmd = std::string("cd '") + SPRINGFIST_SOURCE_DIR + "' && SDL_VIDEODRIVER=offscreen timeout 60 " +
+                            SPRINGFIST_BINARY + " --screenshot " + path + " --at 0.25 --size 270x480 --mute " +
+                            "--no-analytics --data-dir '" + TempDir() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << path;
+    stbi_image_free(pixels);
+    std::filesystem::remove_all(TempDir());
+    EXPECT_EQ(w, 270);
+    EXPECT_EQ(h, 480);
+}

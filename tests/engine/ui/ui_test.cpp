@@ -9,7 +9,11 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_tweens.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_tweens.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -205,4 +209,37 @@ TEST_F(UiFixture, SliderClampsItsValueAndStretchesItsFill) {
     slider.interactable = true;
     tw.Drag(Px(-200, 0), Px(-100, 0), 2);
     EXPECT_NEAR(slider.GetValue(), 2.5f, 1e-3f);
+}
+
+TEST_F(UiFixture, ColourAndAnchoredPositionTweensReachTheirEndsAndStopWithTheirElement) {
+    SceneObject& o = Element("Badge", {100, 100});
+    auto& image = o.AddComponent<Image>();
+    auto& rt = *o.GetComponent<RectTransform>();
+    TweenColor(image, {0, 0, 1, 0.5f}, 0.5f);
+    Tween move = TweenAnchorPos(rt, {101, -33}, 0.5f, true).SetEase(Ease::Linear);
+    tw.StepSeconds(0.25);
+    EXPECT_EQ(rt.anchoredPosition, glm::round(rt.anchoredPosition));  // snapped to whole units
+    EXPECT_GT(rt.anchoredPosition.x, 30);
+    tw.StepSeconds(0.3);
+    EXPECT_EQ(image.color, Color(0, 0, 1, 0.5f));
+    EXPECT_EQ(rt.anchoredPosition, Vector2(101, -33));
+
+    TweenFade(image, 1, 1);
+    Tween y = TweenAnchorPosY(rt, 500, 1);
+    tw.Step();
+    tw.World().Destroy(&o);
+    tw.Step(3);
+    EXPECT_FALSE(y.IsPlaying());
+}
+
+TEST(RenderTweens, OneColourTweenFadesAWholeSkinHeadless) {
+    TestWorld tw;
+    SceneObject* figure = tw.Spawn(R"({"name": "Figure", "components": [{"type": "SkinnedMeshRenderer", "color": [0.2, 0.4, 0.9, 1]}],
+        "children": [{"name": "A", "components": [{"type": "MeshRenderer"}]}, {"name": "B", "components": [{"type": "MeshRenderer"}]}]})");
+    ASSERT_NE(figure, nullptr);
+    TweenColor(*figure->GetComponent<SkinnedMeshRenderer>(), {1, 1, 1, 1}, 0.5f);
+    tw.StepSeconds(0.6);
+    for (const char* part : {"A", "B"}) {
+        EXPECT_EQ(figure->GetTransform().Find(part)->Object().GetComponent<MeshRenderer>()->GetColor(), Color(1, 1, 1, 1));
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "engine/render/gl_renderer.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 
@@ -78,6 +79,7 @@ int RunWindowed(const Options& o) {
     }
     world.Get<engine::Preferences>();  // open (or repair) the store before anything reads it
     if (!world.LoadScene(o.scene)) return 1;
+    engine::Log::Info("Window {}x{}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription());
 
     const bool screenshot = !o.screenshot.empty();
     auto& time = world.GetTime();

@@ -617,6 +617,15 @@ std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error)
     return r;
 }
 
+std::string GlDescription() {
+    if (!g_glLoaded) return {};
+    auto str = [](GLenum what) {
+        const GLubyte* s = g_gl.GetString(what);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return str(GL_VERSION) + " on " + str(GL_RENDERER);
+}
+
 uint32_t CreateGlTexture(int width, int height, const unsigned char* rgba) {
     if (!g_glLoaded || width <= 0 || height <= 0 || !rgba) return 0;
     GLuint tex = 0;

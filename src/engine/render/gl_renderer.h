@@ -15,6 +15,10 @@ class RenderBackend;
 /// when the context lacks what the renderer needs.
 std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error);
 
+/// "OpenGL ES 3.2 Mesa ... on llvmpipe ..." for the current context (empty before a renderer
+/// was created).
+std::string GlDescription();
+
 /// Uploads an RGBA8 image (rows top first) as a texture; returns its GL name (0 on failure).
 /// Requires a loaded renderer (CreateGlRenderer) on the current context.
 uint32_t CreateGlTexture(int width, int height, const unsigned char* rgba);

@@ -18,14 +18,14 @@ void Gui::OnGuiEnd() {
 }
 
 void Gui::Label(const GuiRect& rect, std::string text, const GuiStyle& style) {
-    labels_.push_back({rect, std::move(text), style, true});
+    labels_.push_back({rect, std::move(text), style});
 }
 
 void Gui::Label(std::string text, const GuiStyle& style) {
     const Vector2 size = Measure(text, style.EffectiveFontSize());
     const GuiRect rect{kLayoutMargin, layoutY_, size.x, size.y};
     layoutY_ += size.y;
-    labels_.push_back({rect, std::move(text), style, false});
+    labels_.push_back({rect, std::move(text), style});
 }
 
 Vector2 Gui::Measure(const std::string& text, int fontSize) const {

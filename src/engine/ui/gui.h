@@ -21,6 +21,7 @@ struct GuiStyle {
     Color textColor{1, 1, 1, 1};
     int fontSize = 0;  // pixels; 0: the default (16)
     FontStyle fontStyle = FontStyle::Normal;
+    bool clip = false;  // cut text at its rectangle; otherwise it runs on past it
 
     int EffectiveFontSize() const { return fontSize > 0 ? fontSize : 16; }
 };
@@ -34,7 +35,6 @@ struct GuiLabel {
     GuiRect rect;
     std::string text;
     GuiStyle style;
-    bool clip = true;  // fixed rectangles clip their text; layout labels take the room they need
 };
 
 /// Draws the labels of a frame.

@@ -354,7 +354,7 @@ public:
         for (const GuiLabel& l : labels) {
             const float size = float(l.style.EffectiveFontSize());
             ImFont* font = fonts_->For(size);
-            const ImVec4 clip = l.clip ? ImVec4(l.rect.x, l.rect.y, l.rect.x + l.rect.width, l.rect.y + l.rect.height)
+            const ImVec4 clip = l.style.clip ? ImVec4(l.rect.x, l.rect.y, l.rect.x + l.rect.width, l.rect.y + l.rect.height)
                                        : screenClip;
             const char* b = l.text.c_str();
             const char* e = b + l.text.size();

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 
@@ -49,9 +51,7 @@ int RunHeadless(const Options& o) {
     return 0;
 }
 
-// The window's loop: real frame times paced to the game's target frame rate, or, when taking a
-// screenshot, fixed frame times (as headless) so that the picture shows the same game time
-// however slow the machine draws.
+// The window's loop: real frame times paced to the game's target frame rate.
 int RunWindowed(const Options& o) {
     std::string error;
     engine::PlatformOptions po;
@@ -83,21 +83,18 @@ int RunWindowed(const Options& o) {
 
     const bool screenshot = !o.screenshot.empty();
     auto& time = world.GetTime();
-    double last = engine::Platform::Now();
+    engine::FramePacer pacer(engine::Platform::Now());
     while (!world.QuitRequested()) {
         platform->PumpEvents(world);
         if (world.QuitRequested()) break;
-        if (!platform->Focused() && !screenshot) {
-            // Out of focus the game stands still: no frames, no time. The clock restarts on return.
-            platform->WaitForEvent(100);
-            last = engine::Platform::Now();
+        // A screenshot steps fixed frame times (as headless), so that the picture shows the
+        // asked game time however slowly the machine draws, and ignores focus.
+        const std::optional<float> frame = pacer.BeginFrame(engine::Platform::Now(), screenshot || platform->Focused());
+        if (!frame) {
+            platform->WaitForEvent(100);  // out of focus: no frames, no game time
             continue;
         }
-        const double frameStart = engine::Platform::Now();
-        float dt = time.FixedFrameTime();
-        if (!screenshot) dt = float(std::clamp(frameStart - last, 0.0, 0.1));
-        last = frameStart;
-
+        const float dt = screenshot ? time.FixedFrameTime() : *frame;
         platform->BeginFrame(dt);
         world.Frame(dt);
         platform->EndFrame();
@@ -110,10 +107,7 @@ int RunWindowed(const Options& o) {
             break;
         }
         platform->Present();
-        if (!screenshot) {
-            const int fps = time.targetFrameRate > 0 ? time.targetFrameRate : 60;
-            engine::Platform::SleepUntil(frameStart + 1.0 / double(fps));
-        }
+        if (!screenshot) engine::Platform::SleepUntil(pacer.FrameDeadline(time.targetFrameRate));
     }
     return 0;
 }

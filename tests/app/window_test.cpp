@@ -59,3 +59,17 @@ TEST(Window, ScreenshotOptionWritesAPngOfTheWindowSize) {
     EXPECT_EQ(w, 270);
     EXPECT_EQ(h, 480);
 }
+
+TEST(Window, ClosingTheWindowEndsTheGameCleanly) {
+    // SDL turns an interrupt into the same quit request as closing the window. The long
+    // screenshot time keeps the offscreen window running until then.
+    const std::string path = TempDir() + "/never.png";
+    const std::string cmd = std::string("cd '") + SPRINGFIST_SOURCE_DIR +
+                            "' && SDL_VIDEODRIVER=offscreen timeout --preserve-status -k 10 -s INT 2 " + SPRINGFIST_BINARY +
+                            " --screenshot " + path + " --at 100000 --size 135x240 --mute --no-analytics --data-dir '" +
+                            TempDir() + "' > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove_all(TempDir());
+}

@@ -27,6 +27,7 @@ int DrawList::OpaqueCount() const {
 }
 
 void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& out) {
+    using SortBlock = DrawList::SortBlock;
     out.Clear();
     const Transform& ct = camera.GetTransform();
     const Vector3 camPos = ct.Position();
@@ -67,8 +68,16 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
         }
     }
 
+    // Transparent things are sorted as blocks: each mesh on its own, each effect's particles
+    // together at the effect's depth (sorting thousands of sparks one by one costs far more than
+    // it shows).
+    auto& blocks = out.sortKeys;
+    blocks.clear();
+    for (size_t i = 0; i < out.transparent.size(); ++i) blocks.push_back({out.transparent[i].depth, uint32_t(i), 1});
+
     for (const ParticleEffect* fx : scene.ParticleEffects()) {
         const bool cubes = fx->shape == ParticleShape::Cube;
+        const uint32_t first = uint32_t(out.transparent.size());
         for (const ParticleEffect::Particle& p : fx->Particles()) {
             const float size = fx->SizeOf(p);
             const Color c = fx->ColorOf(p);
@@ -76,7 +85,9 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
             DrawInstance d;
             const Vector3 pos = fx->WorldPosition(p);
             const Quaternion spin = cubes ? AngleAxis(p.spin, Vector3(1, 1, 0)) : camRot * AngleAxis(p.spin, Vec3::forward);
-            d.model = glm::translate(Matrix4(1.0f), pos) * glm::mat4_cast(spin) * glm::scale(Matrix4(1.0f), Vector3(size));
+            // Translation × rotation × uniform scale, assembled directly.
+            const glm::mat3 r = glm::mat3_cast(spin) * size;
+            d.model = Matrix4(Vector4(r[0], 0), Vector4(r[1], 0), Vector4(r[2], 0), Vector4(pos, 1));
             d.color = c;
             d.params = {0, 1, 0, cubes ? 0.0f : 1.0f};  // glowing (no light, no shadow); quads are round sprites
             d.mesh = cubes ? BuiltInMesh::Cube : BuiltInMesh::Quad;
@@ -88,10 +99,22 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
                 out.opaque[size_t(d.mesh)].push_back(d);
             }
         }
+        const uint32_t count = uint32_t(out.transparent.size()) - first;
+        if (count > 0) {
+            const float depth = glm::dot(fx->GetTransform().Position() - camPos, camFwd);
+            blocks.push_back({depth, first, count});
+        }
     }
 
-    std::stable_sort(out.transparent.begin(), out.transparent.end(),
-                     [](const DrawInstance& a, const DrawInstance& b) { return a.depth > b.depth; });
+    // Back to front; equal depths keep their gathering order.
+    std::sort(blocks.begin(), blocks.end(), [](const SortBlock& a, const SortBlock& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.first < b.first;
+    });
+    out.sorted.clear();
+    for (const SortBlock& b : blocks) {
+        out.sorted.insert(out.sorted.end(), out.transparent.begin() + b.first, out.transparent.begin() + b.first + b.count);
+    }
+    out.transparent.swap(out.sorted);
 }
 
 }  // namespace engine

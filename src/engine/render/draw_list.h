@@ -3,6 +3,8 @@
 // opaque instances grouped by mesh (drawn instanced), transparent ones sorted back to front, and
 // the shadow casters. Particles become camera-facing quads or spinning cubes.
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -25,10 +27,17 @@ struct DrawInstance {
 
 struct DrawList {
     std::vector<DrawInstance> opaque[size_t(BuiltInMesh::Count)];
-    std::vector<DrawInstance> transparent;  // back to front
+    std::vector<DrawInstance> transparent;  // back to front (an effect's particles as one block)
     std::vector<DrawInstance> casters[size_t(BuiltInMesh::Count)];
     Vector3 castersMin{0, 0, 0}, castersMax{0, 0, 0};  // bounds of everything that casts
     int casterCount = 0;
+    // Scratch space of the back-to-front sort, kept between frames.
+    struct SortBlock {
+        float depth;
+        uint32_t first, count;  // a run of `transparent` drawn together
+    };
+    std::vector<SortBlock> sortKeys;
+    std::vector<DrawInstance> sorted;
 
     void Clear();
     int OpaqueCount() const;

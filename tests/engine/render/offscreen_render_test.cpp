@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -176,4 +177,53 @@ TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
             std::filesystem::remove(path);
         }
     }
+}
+
+TEST(OffscreenRender, ImageTextureIsDrawnTintedInsideItsShape) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // A content folder of this test: the font, and a 2 × 2 texture, left half green, right half
+    // white.
+    namespace fs = std::filesystem;
+    const fs::path content = fs::temp_directory_path() / ("springfist-texture-" + std::to_string(getpid()));
+    fs::create_directories(content / "fonts");
+    fs::copy_file(std::string(SPRINGFIST_SOURCE_DIR) + "/content/fonts/DejaVuSans-Bold.ttf",
+                  content / "fonts/DejaVuSans-Bold.ttf", fs::copy_options::overwrite_existing);
+    const unsigned char texels[] = {0, 255, 0, 255, 255, 255, 255, 255, 0, 255, 0, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(stbi_write_png((content / "halves.png").c_str(), 2, 2, 4, texels, 8));
+
+    std::string error;
+    PlatformOptions po;
+    po.width = kW;
+    po.height = kH;
+    po.allowOffscreen = true;
+    std::unique_ptr<Platform> platform = Platform::Open(po, error);
+    ASSERT_NE(platform, nullptr) << error;
+    {
+        WorldOptions wo;
+        wo.windowWidth = kW;
+        wo.windowHeight = kH;
+        wo.contentDir = content.string();
+        TestWorld tw(wo);
+        ASSERT_TRUE(platform->Attach(tw.World(), error)) << error;
+        SceneObject& canvas = tw.Create("Canvas");
+        canvas.AddComponent<Canvas>();
+        SceneObject& picture = tw.Create("Picture", &canvas.GetTransform());
+        auto& rt = picture.AddComponent<RectTransform>();
+        rt.sizeDelta = {400, 400};
+        auto& image = picture.AddComponent<Image>();
+        image.texture = "halves.png";
+        image.color = {1, 0, 0, 1};  // the tint multiplies: green × red is black, white × red is red
+
+        platform->BeginFrame(1.0f / 60);
+        tw.Step();
+        platform->EndFrame();
+        const std::string path = (content / "shot.png").string();
+        ASSERT_TRUE(platform->SaveScreenshot(path, error)) << error;
+        platform->Present();
+        const Png png = Load(path);
+        const Vector2 c = ApplyAffine(rt.LocalToScreen(), {0, 0});
+        ExpectColor(png.At(c + Vector2(-60, 0)), {0, 0, 0, 1}, 0.02f, "left half");
+        ExpectColor(png.At(c + Vector2(60, 0)), {1, 0, 0, 1}, 0.02f, "right half");
+    }
+    fs::remove_all(content);
 }

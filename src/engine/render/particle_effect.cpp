@@ -132,6 +132,7 @@ void ParticleEffect::OnDisable() {
 
 void ParticleEffect::Play() {
     playing_ = true;
+    hasPlayed_ = true;
     emitClock_ = 0;
     emitCarry_ = 0;
     Emit(burstCount);
@@ -225,7 +226,7 @@ void ParticleEffect::Update() {
         ++i;
     }
 
-    if (destroyWhenFinished && !looping && !IsAlive()) GetWorld().Destroy(&Object());
+    if (destroyWhenFinished && hasPlayed_ && !looping && !IsAlive()) GetWorld().Destroy(&Object());
 }
 
 }  // namespace engine

@@ -45,7 +45,7 @@ public:
     ParticleShape shape = ParticleShape::Quad;
     int maxParticles = 200;
     float scale = 1;               // multiplies sizes, speeds and radius (after the preset)
-    bool destroyWhenFinished = false;  // destroy the object once a non-looping effect is done
+    bool destroyWhenFinished = false;  // destroy the object once a non-looping effect has played out
 
     static void Describe(TypeInfo<ParticleEffect>& t);
 
@@ -96,6 +96,7 @@ private:
     bool playing_ = false;
     bool scaled_ = false;
     bool autoPlayed_ = false;
+    bool hasPlayed_ = false;  // an effect waiting for its first Play is not finished
     int registryIndex_ = -1;
 };
 

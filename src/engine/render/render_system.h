@@ -54,13 +54,13 @@ public:
         index = int(list.size());
         list.push_back(c);
     }
-    template <class T> void Remove(std::vector<T*>& list, T* c, int& index) {
+    template <class T> void Remove(std::vector<T*>& list, T*, int& index) {
         if (index < 0) return;
-        list[size_t(index)] = list.back();
-        list.back()->registryIndex_ = index;
+        const int at = index;
+        list[size_t(at)] = list.back();
+        list.back()->registryIndex_ = at;  // the moved one (or the removed one itself when last)
         list.pop_back();
         index = -1;
-        (void)c;
     }
     std::vector<Camera*>& CameraList() { return cameras_; }
     std::vector<MeshRenderer*>& MeshList() { return meshes_; }

@@ -91,15 +91,13 @@ TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
         plane.GetTransform().SetLocalScale({3, 1, 3});
         auto& planeR = plane.AddComponent<MeshRenderer>();
         planeR.mesh = BuiltInMesh::Plane;
-        planeR.color = {0.6f, 0.6f, 0.6f, 1};
-        planeR.smoothness = 0;
-        planeR.Awake();  // re-read the fields set after it was added
+        planeR.SetColor({0.6f, 0.6f, 0.6f, 1});
+        planeR.GetMaterial().smoothness = 0;
         SceneObject& cube = tw.Create("Cube");
         cube.GetTransform().SetPosition({0, 0.5f, 0});
         auto& cubeR = cube.AddComponent<MeshRenderer>();
-        cubeR.color = {0.9f, 0.1f, 0.1f, 1};
-        cubeR.smoothness = 0;
-        cubeR.Awake();
+        cubeR.SetColor({0.9f, 0.1f, 0.1f, 1});
+        cubeR.GetMaterial().smoothness = 0;
 
         SceneObject& canvas = tw.Create("Canvas");
         canvas.AddComponent<Canvas>();  // 720 × 1280 onto 360 × 640: half scale
@@ -154,15 +152,15 @@ TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
         // The cube's front face, lit from the side.
         const Vector3 front{0, 0.5f, -0.5f};
         const Vector3 fs = cam.WorldToScreenPoint(front);
-        ExpectColor(png.At(fs), shade(cubeR.color, {0, 0, -1}, front, 0), 0.05f, "cube front");
+        ExpectColor(png.At(fs), shade(cubeR.GetColor(), {0, 0, -1}, front, 0), 0.05f, "cube front");
 
         // The plane in the cube's shadow and out in the sun.
         const Vector3 shaded{-0.3f, 0, -0.85f};
         const Vector3 sunny{1.8f, 0, -1.2f};
         const Color inShadow = png.At(cam.WorldToScreenPoint(shaded));
         const Color inSun = png.At(cam.WorldToScreenPoint(sunny));
-        ExpectColor(inShadow, shade(planeR.color, {0, 1, 0}, shaded, 1), 0.05f, "plane in shadow");
-        ExpectColor(inSun, shade(planeR.color, {0, 1, 0}, sunny, 0), 0.05f, "plane in sun");
+        ExpectColor(inShadow, shade(planeR.GetColor(), {0, 1, 0}, shaded, 1), 0.05f, "plane in shadow");
+        ExpectColor(inSun, shade(planeR.GetColor(), {0, 1, 0}, sunny, 0), 0.05f, "plane in sun");
         EXPECT_LT(inShadow.r, inSun.r - 0.1f);
 
         // The button (beside its label) and the white stroke of the "I" at its centre.

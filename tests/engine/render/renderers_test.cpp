@@ -187,3 +187,18 @@ TEST(DrawList, TransparentDrawsComeAfterOpaqueOnesBackToFront) {
     EXPECT_EQ(list.OpaqueCount(), 2);
     EXPECT_EQ(list.casterCount, 2);
 }
+
+TEST(ParticleEffect, DestroysItsObjectOnlyOnceItHasPlayedOut) {
+    TestWorld tw;
+    SceneObject* fx = tw.Spawn(R"({"name": "Hit", "components": [{"type": "ParticleEffect", "preset": "hitSpark",
+        "playOnAwake": false, "destroyWhenFinished": true}]})");
+    ASSERT_NE(fx, nullptr);
+    Ref<SceneObject> ref(fx);
+    tw.StepSeconds(2);
+    ASSERT_TRUE(ref);  // never played: waiting, not finished
+    ref->GetComponent<ParticleEffect>()->Play();
+    tw.StepSeconds(0.5);
+    EXPECT_TRUE(ref);  // emitting for its one-second cycle
+    tw.StepSeconds(1);
+    EXPECT_FALSE(ref);
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/assets/type_registry.h"
+
 namespace engine {
 
 namespace {
@@ -158,6 +160,20 @@ Vector2 Input::GetScreenDelta(const std::vector<const Finger*>& fingers) {
     return sum / float(fingers.size());
 }
 
+// ---- FingerFilter ----
+
+void FingerFilter::Describe(TypeInfo<FingerFilter>& t) {
+    t.Field("ignoreStartedOverGui", &FingerFilter::ignoreStartedOverGui);
+    t.Field("requiredFingerCount", &FingerFilter::requiredFingerCount);
+}
+ENGINE_REGISTER_STRUCT(FingerFilter)
+
+std::vector<const Finger*> FingerFilter::GetFingers(const Input& input) const {
+    std::vector<const Finger*> fingers = input.GetFingers(ignoreStartedOverGui);
+    if (requiredFingerCount > 0 && int(fingers.size()) != requiredFingerCount) fingers.clear();
+    return fingers;
+}
+
 // ---- ScriptedInput ----
 
 void ScriptedInput::At(int frame, InputEvent e) {
@@ -207,6 +223,13 @@ ScriptedInput& ScriptedInput::Release(int finger) {
 
 ScriptedInput& ScriptedInput::Drag(Vector2 from, Vector2 to, int frames, int finger) {
     return Press(from, finger).MoveTo(to, frames, finger).Release(finger);
+}
+
+ScriptedInput& ScriptedInput::DragPath(const std::vector<Vector2>& points, int framesPerLeg, int finger) {
+    if (points.empty()) return *this;
+    Press(points.front(), finger);
+    for (size_t i = 1; i < points.size(); ++i) MoveTo(points[i], framesPerLeg, finger);
+    return Release(finger);
 }
 
 ScriptedInput& ScriptedInput::Tap(Vector2 position, int finger) { return Press(position, finger).Release(finger); }

@@ -46,6 +46,17 @@ struct Finger {
 };
 
 class Input;
+template <class T> class TypeInfo;
+
+/// Which fingers a drag component listens to.
+struct FingerFilter {
+    bool ignoreStartedOverGui = true;  // leave presses that belong to the UI alone
+    int requiredFingerCount = 0;       // 0: any number; otherwise exactly this many, or none at all
+
+    static void Describe(TypeInfo<FingerFilter>& t);
+    /// The fingers held this frame that pass the filter, oldest first.
+    std::vector<const Finger*> GetFingers(const Input& input) const;
+};
 
 /// What a window or a script feeds into the input system.
 struct InputEvent {
@@ -71,6 +82,9 @@ public:
     ScriptedInput& Release(int finger = 0);
     /// Press at `from`, move to `to` over `frames` frames, release.
     ScriptedInput& Drag(Vector2 from, Vector2 to, int frames, int finger = 0);
+    /// Press at the first point, move through the others (`framesPerLeg` frames from one to the
+    /// next), release at the last. Nothing happens for an empty path.
+    ScriptedInput& DragPath(const std::vector<Vector2>& points, int framesPerLeg, int finger = 0);
     /// Press and release on consecutive frames.
     ScriptedInput& Tap(Vector2 position, int finger = 0);
     /// Key down on one frame, up on the next.

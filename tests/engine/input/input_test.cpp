@@ -158,3 +158,23 @@ TEST_F(InputOverUi, ButtonThatIsNotInteractableStillOwnsThePressButDoesNotClick)
     EXPECT_EQ(clicks, 0);
     EXPECT_TRUE(log.lines.empty());
 }
+
+TEST(Input, ScriptedPathAndFingerFilter) {
+    TestWorld tw;
+    tw.Script().DragPath({{0, 0}, {30, 0}, {30, 60}}, 3);
+    tw.Script().Press({500, 500}, 2);  // after the path's release: a second finger alone
+    std::vector<Vector2> seen;
+    const FingerFilter any;
+    FingerFilter pair;
+    pair.requiredFingerCount = 2;
+    for (int i = 0; i < 9; ++i) {  // press, six moves, release (no finger held), finger 2
+        tw.Step();
+        const auto fingers = any.GetFingers(tw.Input());
+        if (!fingers.empty()) seen.push_back(fingers[0]->screenPosition);
+        EXPECT_TRUE(pair.GetFingers(tw.Input()).empty());
+    }
+    EXPECT_EQ(seen, (std::vector<Vector2>{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30, 20}, {30, 40}, {30, 60}, {500, 500}}));
+    tw.Script().Press({100, 100}, 3);
+    tw.Step();
+    EXPECT_EQ(pair.GetFingers(tw.Input()).size(), 2u);
+}

@@ -246,7 +246,7 @@ private:
     void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
     void Upload(InstanceBuffer& buffer);
     void DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& runs);
-    Matrix4 ShadowMatrix(const Camera& cam, const Light& light, float aspect);
+    Matrix4 ShadowMatrix(const Camera& cam, const Light& light);
 
     GlApi& gl = g_gl;
     std::string version_;
@@ -446,7 +446,7 @@ void GlRenderer::DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& 
     }
 }
 
-Matrix4 GlRenderer::ShadowMatrix(const Camera& cam, const Light& light, float aspect) {
+Matrix4 GlRenderer::ShadowMatrix(const Camera& cam, const Light& light) {
     const Quaternion lightRot = LookRotation(light.Direction(), std::abs(light.Direction().y) > 0.99f ? Vec3::forward : Vec3::up);
     const Matrix4 lightView = glm::mat4_cast(glm::inverse(lightRot));
     // A sphere around the shadowed part of the view: its size does not change as the camera
@@ -460,7 +460,6 @@ Matrix4 GlRenderer::ShadowMatrix(const Camera& cam, const Light& light, float as
             for (float vx : {0.0f, 1.0f}) corners[k++] = cam.ViewportToWorldPoint({vx, vy, d});
         }
     }
-    (void)aspect;
     Vector3 centre(0);
     for (const Vector3& c : corners) centre += c;
     centre /= 8.0f;
@@ -506,7 +505,7 @@ void GlRenderer::Render(RenderSystem& scene) {
     Matrix4 lightViewProj(1.0f);
     const bool shadows = light && light->shadows && list_.casterCount > 0;
     if (shadows) {
-        lightViewProj = ShadowMatrix(*cam, *light, aspect);
+        lightViewProj = ShadowMatrix(*cam, *light);
         gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
         gl.ClearDepthf(1);

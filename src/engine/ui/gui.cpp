@@ -9,26 +9,36 @@ constexpr float kLayoutMargin = 4;  // pixels around the automatic layout
 }
 
 void Gui::OnGuiBegin() {
-    labels_.clear();
+    count_ = 0;
     layoutY_ = kLayoutMargin;
 }
 
 void Gui::OnGuiEnd() {
-    if (painter_) painter_->Paint(labels_);
+    if (painter_) painter_->Paint(Labels());
 }
 
-void Gui::Label(const GuiRect& rect, std::string text, const GuiStyle& style) {
-    labels_.push_back({rect, std::move(text), style});
+GuiLabel& Gui::Next() {
+    if (count_ == labels_.size()) labels_.emplace_back();
+    return labels_[count_++];
 }
 
-void Gui::Label(std::string text, const GuiStyle& style) {
+void Gui::Label(const GuiRect& rect, std::string_view text, const GuiStyle& style) {
+    GuiLabel& l = Next();
+    l.rect = rect;
+    l.text.assign(text);
+    l.style = style;
+}
+
+void Gui::Label(std::string_view text, const GuiStyle& style) {
     const Vector2 size = Measure(text, style.EffectiveFontSize());
-    const GuiRect rect{kLayoutMargin, layoutY_, size.x, size.y};
+    GuiLabel& l = Next();
+    l.rect = GuiRect{kLayoutMargin, layoutY_, size.x, size.y};
+    l.text.assign(text);
+    l.style = style;
     layoutY_ += size.y;
-    labels_.push_back({rect, std::move(text), style});
 }
 
-Vector2 Gui::Measure(const std::string& text, int fontSize) const {
+Vector2 Gui::Measure(std::string_view text, int fontSize) const {
     if (painter_) return painter_->Measure(text, fontSize);
     // Headless estimate: DejaVu Sans Bold averages about 0.63 em per glyph, lines 1.17 em apart.
     int lines = 1;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -41,9 +43,9 @@ struct GuiLabel {
 class GuiPainter {
 public:
     virtual ~GuiPainter() = default;
-    virtual void Paint(const std::vector<GuiLabel>& labels) = 0;
+    virtual void Paint(std::span<const GuiLabel> labels) = 0;
     /// Size in pixels of `text` in a font of `fontSize` pixels.
-    virtual Vector2 Measure(const std::string& text, int fontSize) = 0;
+    virtual Vector2 Measure(std::string_view text, int fontSize) = 0;
 };
 
 class Gui : public System {
@@ -55,21 +57,25 @@ public:
     void OnGuiEnd() override;
 
     /// A label in a fixed rectangle (pixels from the top-left).
-    void Label(const GuiRect& rect, std::string text, const GuiStyle& style);
+    void Label(const GuiRect& rect, std::string_view text, const GuiStyle& style);
     /// A label placed by the automatic layout: from the top-left corner downwards, one below
     /// the other, each as tall as its text.
-    void Label(std::string text, const GuiStyle& style);
+    void Label(std::string_view text, const GuiStyle& style);
 
     /// The labels of the current (or, after the pass, the last) GUI pass.
-    const std::vector<GuiLabel>& Labels() const { return labels_; }
+    std::span<const GuiLabel> Labels() const { return {labels_.data(), count_}; }
 
     void SetPainter(std::unique_ptr<GuiPainter> painter) { painter_ = std::move(painter); }
     /// Size of a text: measured by the painter, or estimated from the font size headless.
-    Vector2 Measure(const std::string& text, int fontSize) const;
+    Vector2 Measure(std::string_view text, int fontSize) const;
 
 private:
     std::unique_ptr<GuiPainter> painter_;
+    GuiLabel& Next();
+    // Labels are reused from pass to pass (their texts keep their buffers): a steady GUI
+    // allocates nothing per frame.
     std::vector<GuiLabel> labels_;
+    size_t count_ = 0;
     float layoutY_ = 0;
 };
 

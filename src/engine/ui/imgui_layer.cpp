@@ -347,7 +347,7 @@ class ImGuiGuiPainter final : public GuiPainter {
 public:
     explicit ImGuiGuiPainter(const ImGuiLayer::Fonts* fonts) : fonts_(fonts) {}
 
-    void Paint(const std::vector<GuiLabel>& labels) override {
+    void Paint(std::span<const GuiLabel> labels) override {
         ImDrawList* dl = ImGui::GetForegroundDrawList();
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         const ImVec4 screenClip(0, 0, display.x, display.y);
@@ -367,9 +367,9 @@ public:
         }
     }
 
-    Vector2 Measure(const std::string& text, int fontSize) override {
+    Vector2 Measure(std::string_view text, int fontSize) override {
         const float size = float(std::max(1, fontSize));
-        const ImVec2 s = fonts_->For(size)->CalcTextSizeA(size, FLT_MAX, 0, text.c_str(), text.c_str() + text.size());
+        const ImVec2 s = fonts_->For(size)->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
         return {s.x, s.y};
     }
 

@@ -25,10 +25,11 @@ std::string TempDir() {
 
 }  // namespace
 
-TEST(Window, WhenSdlFallsBackToItsInvisibleDriverTheGameSaysHowToRunAndExits) {
-    // No display and no driver asked for: SDL lands on its offscreen driver, where nobody could
-    // see or close the window. `timeout` turns a game running invisibly forever into a failure.
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ") +
+TEST(Window, OnSdlsInvisibleDriverWithoutAScreenshotTheGameSaysHowToRunAndExits) {
+    // With no display SDL falls back to its offscreen driver, where nobody could see or close
+    // the window (asked for here, so that a desktop session cannot offer a real display).
+    // `timeout` turns a game running invisibly forever into a failure.
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 20 ") +
                             SPRINGFIST_BINARY + " --mute --no-analytics --data-dir '" + TempDir() + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -29,6 +29,7 @@ void Image::Describe(TypeInfo<Image>& t) {
     t.Field("texture", &Image::texture);
     t.Field("shadowColor", &Image::shadowColor);
     t.Field("shadowOffset", &Image::shadowOffset);
+    t.Field("shadowSoftness", &Image::shadowSoftness);
 }
 ENGINE_REGISTER_COMPONENT(Image)
 

@@ -19,6 +19,7 @@ public:
     std::string texture;                 // PNG under content/, drawn tinted by `color`; empty: none
     Color shadowColor{0, 0, 0, 0};       // drawn under the shape, offset; alpha 0: no shadow
     Vector2 shadowOffset{0, -8};         // canvas units
+    float shadowSoftness = 0;            // width of the shadow's blurred rim, canvas units; 0: sharp
 
     static void Describe(TypeInfo<Image>& t);
 };

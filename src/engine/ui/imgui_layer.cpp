@@ -194,14 +194,18 @@ private:
         return slot.id ? &slot : nullptr;
     }
 
-    void Shape(ImDrawList* dl, const Image& img, ImVec2 a, ImVec2 b, ImU32 col, float s, const Texture* tex) {
+    // `grow` (emission pixels) enlarges the shape on every side, rounding its corners as much.
+    void Shape(ImDrawList* dl, const Image& img, ImVec2 a, ImVec2 b, ImU32 col, float s, const Texture* tex,
+               float grow = 0) {
+        a = ImVec2(a.x - grow, a.y - grow);
+        b = ImVec2(b.x + grow, b.y + grow);
         const float w = b.x - a.x, h = b.y - a.y;
         switch (img.shape) {
             case ImageShape::Rectangle:
             case ImageShape::RoundedRectangle: {
                 const float r = img.shape == ImageShape::Rectangle
-                                    ? 0.0f
-                                    : std::clamp(img.cornerRadius * s, 0.0f, 0.5f * std::min(w, h));
+                                    ? grow
+                                    : std::clamp(img.cornerRadius * s + grow, 0.0f, 0.5f * std::min(w, h));
                 if (tex) {
                     dl->AddImageRounded(ImTextureID(intptr_t(tex->id)), a, b, ImVec2(0, 0), ImVec2(1, 1), col, r);
                 } else {
@@ -264,9 +268,20 @@ private:
         const int from = dl->VtxBuffer.Size;
         if (img.shadowColor.a > 0 && c.a > 0) {
             const ImVec2 o(img.shadowOffset.x * f.s, -img.shadowOffset.y * f.s);
+            const ImVec2 sa(a.x + o.x, a.y + o.y), sb(b.x + o.x, b.y + o.y);
             Color sc = img.shadowColor;
             sc.a *= c.a;  // a fading element takes its shadow with it
-            Shape(dl, img, ImVec2(a.x + o.x, a.y + o.y), ImVec2(b.x + o.x, b.y + o.y), ToU32(sc), f.s, nullptr);
+            const float soft = std::max(0.0f, img.shadowSoftness) * f.s;
+            if (soft <= 0.5f || img.shape == ImageShape::Star) {
+                Shape(dl, img, sa, sb, ToU32(sc), f.s, nullptr);
+            } else {
+                // Layers growing outwards, each faint: dense under the shape, fading at the rim.
+                constexpr int kLayers = 5;
+                sc.a /= float(kLayers);
+                for (int k = kLayers - 1; k >= 0; --k) {
+                    Shape(dl, img, sa, sb, ToU32(sc), f.s, nullptr, soft * float(k) / float(kLayers - 1) - soft * 0.5f);
+                }
+            }
         }
         if (c.a > 0) {
             const Texture* tex = img.texture.empty() ? nullptr : TextureFor(img.texture);

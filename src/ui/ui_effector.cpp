@@ -237,7 +237,7 @@ std::string UIEffector::FormatText(const std::string& format, const std::string&
             out += c;
             continue;
         }
-        // {index[,width][:spec]}
+        // {index[,width][:specifier]}
         const size_t close = format.find('}', i);
         size_t j = i + 1;
         while (j < format.size() && format[j] == ' ') ++j;
@@ -258,7 +258,7 @@ std::string UIEffector::FormatText(const std::string& format, const std::string&
             j = after;
             while (j < close && format[j] == ' ') ++j;
         }
-        if (ok && j < close && format[j] != ':') ok = false;  // after the index: a width or a spec only
+        if (ok && j < close && format[j] != ':') ok = false;  // after the index: a width or a specifier only
         if (!ok) {
             out += c;
             continue;

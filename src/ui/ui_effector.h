@@ -76,9 +76,9 @@ public:
     static Tween IncrementScore(engine::Text& text, int beginScore, int endScore, const std::string& format,
                                 float duration, Ease ease);
 
-    /// `format` with its placeholders for argument 0 ("{0}", also "{0,width}" and "{0:spec}")
+    /// `format` with its placeholders for argument 0 ("{0}", also "{0,width}" and "{0:specifier}")
     /// replaced by `value`. A width pads (right-aligned when positive, left when negative); a
-    /// format spec has no effect on text. "{{" and "}}" are literal braces; anything else that is
+    /// format specifier has no effect on text. "{{" and "}}" are literal braces; anything else that is
     /// not a well-formed placeholder for argument 0 stays as written.
     static std::string FormatText(const std::string& format, const std::string& value);
 };

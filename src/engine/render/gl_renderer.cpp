@@ -161,10 +161,10 @@ void main() {
         vec3 viewDir = normalize(uCameraPos - vWorldPos);
         vec3 h = normalize(viewDir - uLightDir);
         float gloss = vParams.z;
-        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * lit * step(0.0001, ndotl);
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * lit * step(0.0001, ndotl);
         // A soft rim keeps the silhouettes of the toy-like figures readable against the ground.
         float rim = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0) * 0.12;
-        color = base * (ambient + uLightColor * ndotl * lit) + uLightColor * spec + rim;
+        color = base * (ambient + uLightColor * ndotl * lit) + uLightColor * specular + rim;
     }
     float alpha = vColor.a;
     // Particle sprites are round and soft-edged within their quads.

@@ -1,0 +1,120 @@
+#include "engine/physics/collider.h"
+
+#include <cmath>
+
+#include "engine/assets/type_registry.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_detail.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+namespace {
+detail::PhysicsImpl& ImplOf(const Component& c) { return c.GetWorld().Get<PhysicsWorld>().Impl(); }
+}  // namespace
+
+std::string ObjectPath(const SceneObject& object) {
+    std::string path = object.Name();
+    for (const Transform* t = object.GetTransform().Parent(); t; t = t->Parent()) path = t->Object().Name() + "/" + path;
+    return path;
+}
+
+Collider::Collider() = default;
+Collider::~Collider() = default;
+
+void Collider::Describe(TypeInfo<Collider>& t) {
+    t.Field("isTrigger", &Collider::isTrigger_);
+    t.Field("center", &Collider::center_);
+    t.Method("SetTrigger", &Collider::SetTrigger);
+}
+ENGINE_REGISTER_COMPONENT(Collider)
+
+void Collider::OnEnable() {
+    if (!IsFinite(center_)) {
+        Log::Error("{}: {} center is not finite; using (0, 0, 0)", ObjectPath(Object()), TypeName());
+        center_ = Vector3(0.0f);
+    }
+    ImplOf(*this).AddCollider(*this);
+}
+
+void Collider::OnDisable() {
+    if (!state_) return;
+    if (auto* pw = GetWorld().Find<PhysicsWorld>()) pw->Impl().RemoveCollider(*this);
+}
+
+void Collider::OnLayerChanged() {
+    if (state_) ImplOf(*this).ColliderLayerChanged(*this);
+}
+
+void Collider::OnHierarchyChanged() {
+    if (state_) ImplOf(*this).RebuildCollider(*this);
+}
+
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    if (state_) ImplOf(*this).RebuildCollider(*this);
+}
+
+void Collider::SetCenter(const Vector3& center) {
+    if (!IsFinite(center)) {
+        Log::Error("{}: {} center ({}, {}, {}) is not finite; ignored", ObjectPath(Object()), TypeName(), center.x,
+                   center.y, center.z);
+        return;
+    }
+    center_ = center;
+    ShapeChanged();
+}
+
+void Collider::ShapeChanged() {
+    reported_ = false;
+    if (state_) ImplOf(*this).RebuildCollider(*this);
+}
+
+float Collider::ValidSize(float value, float fallback, const char* what) const {
+    if (std::isfinite(value) && value > 0) return value;
+    // Thin but usable beats a crash; a designer reads the line and fixes the template.
+    constexpr float kMinSize = 0.001f;
+    const float used = !std::isfinite(value) ? fallback : value < 0 ? -value : kMinSize;
+    if (!reported_) {
+        Log::Error("{}: {} {} {} is not a positive number; using {}", ObjectPath(Object()), TypeName(), what, value, used);
+        reported_ = true;
+    }
+    return used;
+}
+
+RigidBody* Collider::AttachedRigidbody() const {
+    return state_ && state_->owner ? state_->owner->body : nullptr;
+}
+
+ColliderShape Collider::WorldShape() const {
+    Vector3 scale = glm::abs(GetTransform().LossyScale());
+    if (!IsFinite(scale)) scale = Vector3(1.0f);
+    return MakeShape(scale);
+}
+
+void Collider::WorldPose(Vector3& centre, Quaternion& rotation) const {
+    if (state_) {
+        ImplOf(*this).ShapePose(*state_, centre, rotation);
+        return;
+    }
+    const Transform& t = GetTransform();
+    centre = t.TransformPoint(center_);
+    rotation = t.Rotation();
+}
+
+Vector3 Collider::ClosestPoint(const Vector3& point) const {
+    if (!IsFinite(point)) {
+        Log::Error("{}: ClosestPoint of a non-finite point; returning it unchanged", ObjectPath(Object()));
+        return point;
+    }
+    Vector3 centre;
+    Quaternion rotation;
+    WorldPose(centre, rotation);
+    return ClosestPointOnShape(state_ ? state_->shape : WorldShape(), centre, rotation, point);
+}
+
+}  // namespace engine

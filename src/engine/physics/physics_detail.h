@@ -1,0 +1,390 @@
+#pragma once
+// Internal to src/engine/physics: the bookkeeping behind the physics components and the
+// PhysicsWorld system. Nothing outside this folder includes it. Bullet types appear here only as
+// forward declarations; the .cpp files that use them include Bullet.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/layer_mask.h"
+#include "engine/core/math.h"
+#include "engine/physics/closest_point.h"
+#include "engine/physics/collision.h"
+
+class btCollisionObject;
+class btRigidBody;
+class btCollisionShape;
+class btTypedConstraint;
+class btDefaultCollisionConfiguration;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+struct btBroadphaseProxy;
+class btPersistentManifold;
+class btCollisionAlgorithm;
+class btDiscreteDynamicsWorld;
+class btTransform;
+
+namespace engine {
+
+class World;
+class Collider;
+class RigidBody;
+class CharacterJoint;
+class SceneObject;
+class Transform;
+struct ProjectSettings;
+
+namespace detail {
+
+struct BodyState;
+struct ColliderState;
+struct JointState;
+class MotionState;
+class Dispatcher;
+class DynamicsWorld;
+class PairFilter;
+
+/// A touching pair is keyed by the two colliders' instance ids, lower first: stable across
+/// runs and never reused.
+struct PairKey {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    friend bool operator==(const PairKey& x, const PairKey& y) { return x.a == y.a && x.b == y.b; }
+    friend bool operator<(const PairKey& x, const PairKey& y) { return x.a < y.a || (x.a == y.a && x.b < y.b); }
+};
+
+/// One collision object we own in Bullet: a body, a trigger, or a static collider.
+struct PhysObject {
+    enum Kind : uint8_t { kStatic, kTrigger, kBody };
+    Kind kind = kStatic;
+    BodyState* owner = nullptr;         // kBody: itself; kTrigger: the attached body (or null)
+    ColliderState* collider = nullptr;  // kStatic and kTrigger: their collider
+    btCollisionObject* object = nullptr;
+    int slot = -1;                      // Bullet user index: our handle to this record
+    bool inWorld = false;
+    bool pendingAdd = false;            // queued to enter Bullet's world at the next flush
+    bool wakeOnAdd = false;             // static re-added: active for one step so its pairs are re-checked
+    /// The collider behind a contact on child `index` of this object's shape.
+    ColliderState* ColliderAt(int index) const;
+};
+
+/// Everything the step learned about one touching pair: collected before any callback runs, so
+/// handlers may change the world while later events are still delivered.
+struct ContactAccum {
+    struct Point {
+        Vector3 point;
+        Vector3 normalOnA;  // from B towards A
+        float separation;
+    };
+    static constexpr int kMaxPoints = 4;
+    PairKey key;
+    Collider* a = nullptr;  // the collider with the lower id
+    Collider* b = nullptr;
+    bool trigger = false;
+    Vector3 impulseOnA{0.0f};
+    Vector3 relativeVelocityA{0.0f};  // A's velocity minus B's, before the step
+    int pointCount = 0;
+    Point points[kMaxPoints];
+};
+
+struct ColliderState {
+    ~ColliderState();
+    Collider* collider = nullptr;
+    uint64_t id = 0;                  // the collider's instance id
+    ColliderShape shape;              // world-unit shape the Bullet shape was built from
+    Vector3 builtScale{1.0f};
+    std::unique_ptr<btCollisionShape> btShape;
+    bool trigger = false;             // as built
+    BodyState* owner = nullptr;       // attached body (solid colliders move with it)
+    int childIndex = -1;              // solid colliders of a body: index in the body's shape
+    Vector3 childPos{0.0f};           // pose in the body's centre-of-mass frame
+    Quaternion childRot{1.0f, 0.0f, 0.0f, 0.0f};
+    // Static colliders and triggers have a collision object of their own that follows the transform.
+    std::unique_ptr<btCollisionObject> own;
+    PhysObject obj;
+    int moverIndex = -1;              // index in PhysicsImpl::movers_
+    uint64_t seenChange = ~0ull;      // transform change count when last synced
+    bool wakeQueued = false;          // static object active for the next step only
+    bool reportedPose = false;        // logged a non-finite transform
+    ColliderShape baseShape;          // dims the Bullet shape was constructed with (movers rescale it)
+    bool reportedLayer = false;       // warned about a layer differing from its body's
+    std::vector<PairKey> pairs;       // pair-table entries this collider takes part in
+};
+
+struct BodyState {
+    ~BodyState();
+    RigidBody* body = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<MotionState> motion;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; null when one collider's shape is used
+    PhysObject obj;
+    std::vector<ColliderState*> solids;          // child order of the body's shape
+    std::vector<ColliderState*> triggers;        // triggers attached to this body
+    std::vector<JointState*> joints;
+    Vector3 offsetPos{0.0f};                     // centre-of-mass frame in the object's frame (world units)
+    Quaternion offsetRot{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 builtScale{1.0f};
+    uint64_t seenChange = ~0ull;                 // transform change count when last synced
+    int listIndex = -1;                          // in PhysicsImpl::bodies_
+    int kinIndex = -1;                           // in PhysicsImpl::kinematics_ while kinematic
+    bool kinematic = false;
+    bool hasMovePos = false;
+    bool hasMoveRot = false;
+    Vector3 movePos{0.0f};
+    Quaternion moveRot{1.0f, 0.0f, 0.0f, 0.0f};
+    bool teleport = true;                        // kinematic: the next pose change carries no velocity
+    int64_t lastActiveStep = -1;                 // last step the body was awake
+    int64_t preStep = -1;                        // step the two fields below belong to
+    Vector3 preVelocity{0.0f};
+    Vector3 preOrigin{0.0f};                     // centre of mass before the step (continuous bodies)
+    Quaternion preRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    int ragdoll = 0;                             // bodies sharing a non-zero ragdoll id never collide
+    int64_t touchedStep = -1;
+    int64_t writtenStep = -1;
+    bool startAsleep = false;                    // Sleep() before the body entered Bullet's world
+    bool reportedPose = false;                   // logged a non-finite transform
+    float sweepRadius = 0;                       // smallest inner radius of its colliders
+    float ccdRadius = 0;                         // inner radius of its single convex shape (0: none)
+    std::vector<BodyState*> bodyDescendants;     // bodies below this one in the hierarchy
+};
+
+struct JointState {
+    ~JointState();
+    CharacterJoint* joint = nullptr;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    int listIndex = -1;
+    bool reported = false;  // the missing-body message was logged
+    bool pending = false;   // in PhysicsImpl::pendingJoints_
+};
+
+/// Open-addressing table of touching pairs. Grows to the largest number of pairs seen and never
+/// allocates after that.
+class PairTable {
+public:
+    struct Entry {
+        PairKey key;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        ColliderState* sa = nullptr;
+        ColliderState* sb = nullptr;
+        int64_t lastSeen = -1;  // last step the pair touched (or was carried over)
+        int64_t accumStep = -1;
+        int accum = -1;         // index into the step's ContactAccum list when accumStep is current
+        bool trigger = false;
+        bool frozen = false;    // both sides asleep: no events until one wakes
+        bool deliveredA = false;  // Enter reached side A (so it is owed an Exit)
+        bool deliveredB = false;
+        bool used = false;
+    };
+    Entry* Find(const PairKey& key);
+    /// The entry for `key`, created (unused fields reset) when absent; `created` tells which.
+    Entry& Insert(const PairKey& key, bool& created);
+    void Erase(const PairKey& key);
+    int Size() const { return count_; }
+    std::vector<Entry>& Slots() { return slots_; }
+
+private:
+    size_t Hash(const PairKey& key) const;
+    void Grow();
+    std::vector<Entry> slots_;
+    int count_ = 0;
+};
+
+/// The physics world's state and the Bullet objects. Owned by PhysicsWorld.
+class PhysicsImpl {
+public:
+    explicit PhysicsImpl(World& world);
+    ~PhysicsImpl();
+    PhysicsImpl(const PhysicsImpl&) = delete;
+    PhysicsImpl& operator=(const PhysicsImpl&) = delete;
+
+    // ---- Components joining and leaving ----
+    void AddBody(RigidBody& body);
+    void RemoveBody(RigidBody& body);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    /// Shape, trigger flag or hierarchy changed: rebuilds the collider, keeping its contacts.
+    void RebuildCollider(Collider& collider);
+    void ColliderLayerChanged(Collider& collider);
+    void BodyLayerChanged(RigidBody& body);
+    void BodyHierarchyChanged(RigidBody& body);
+    void AddJoint(CharacterJoint& joint);
+    void RemoveJoint(CharacterJoint& joint);
+
+    // ---- Body state changes ----
+    void SetKinematic(BodyState& body, bool kinematic);
+    void ApplyBodyTuning(BodyState& body);
+    void SetGravity(const Vector3& g);
+    void Sleep(BodyState& body);
+    /// Places the body's object (pivot) at a pose now, keeping its velocity.
+    void Teleport(BodyState& body, const Vector3& position, const Quaternion& rotation) {
+        Teleport(body, position, rotation, true);
+    }
+    /// Pivot pose of a body as physics has it.
+    void BodyPose(const BodyState& body, Vector3& position, Quaternion& rotation) const;
+    /// The body was touched by game code (forces, velocities): note its pre-step state.
+    void Touch(BodyState& body);
+    /// World pose of a collider's shape as physics has it.
+    void ShapePose(const ColliderState& collider, Vector3& centre, Quaternion& rotation) const;
+    /// Closest point of a body's solid colliders to `point`; false when it has none.
+    bool ClosestPointOnBody(const BodyState& body, const Vector3& point, Vector3& closest) const;
+
+    /// Enters queued objects and joints into Bullet's world (before a step or a query).
+    void Flush();
+
+    // ---- The step ----
+    void Step(float dt);
+    int64_t StepCount() const { return step_; }
+
+    // ---- Queries ----
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                 LayerMask mask, bool hitTriggers);
+    int OverlapSphere(const Vector3& centre, float radius, std::span<Collider*> results, LayerMask mask,
+                      bool hitTriggers);
+
+    uint64_t StateHash() const;
+    int BodyCount() const { return int(bodies_.size()); }
+    int ColliderCount() const { return colliderCount_; }
+    int ContactPairCount() const { return pairs_.Size(); }
+
+    // ---- Used by the Bullet callbacks ----
+    PhysObject* ObjectOf(const btBroadphaseProxy* proxy) const;
+    PhysObject* ObjectOf(const btCollisionObject* object) const;
+    /// Contact rules beyond the layer matrix: same body, same ragdoll, trigger needs a body,
+    /// collision needs a dynamic body.
+    static bool PairAllowed(const PhysObject& a, const PhysObject& b);
+    /// PairAllowed plus the layer matrix.
+    bool FilterAllows(const PhysObject& a, const PhysObject& b) const;
+    void NoteMoved(BodyState& body) { moved_.push_back(&body); }
+
+    World& world;
+    bool queriesHitTriggers = true;
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+
+private:
+    struct SweptTouch {
+        ColliderState* a;
+        ColliderState* b;
+    };
+    struct SweepHit {
+        ColliderState* sweeper;
+        PhysObject* object;
+        int child;
+        float fraction;
+    };
+    struct Event {
+        enum Type : uint8_t { kExit, kEnter, kStay };
+        PairKey key;
+        Type type;
+        bool trigger;
+        bool deliveredA;
+        bool deliveredB;
+        Collider* a;
+        Collider* b;
+        int accum;  // -1 for exits
+    };
+
+
+    // Bullet objects, destroyed in reverse order (the dynamics world first).
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<PairFilter> filter_;
+    std::unique_ptr<DynamicsWorld> dynamics_;
+    btDiscreteDynamicsWorld* btWorld_ = nullptr;  // dynamics_ as its Bullet base, for files without our subclasses
+
+    // Registration
+    int AllocSlot(PhysObject& object);
+    void FreeSlot(PhysObject& object);
+    int LayerOf(const PhysObject& object) const;
+    void AddToWorld(PhysObject& object);
+    void RemoveFromWorld(PhysObject& object);
+    void ReAdd(PhysObject& object);
+    BodyState* FindOwner(const Collider& collider) const;
+    void BuildShape(ColliderState& state);
+    void AttachCollider(ColliderState& state, BodyState* owner);
+    void DetachCollider(ColliderState& state);
+    void RebuildBody(BodyState& body);
+    void AdoptColliders(BodyState& body);
+    void ReleaseColliders(BodyState& body);
+    void PlaceOwnObject(ColliderState& state);
+    void RescaleOwnShape(ColliderState& state);
+    void RebuildBodyShapes(BodyState& body);
+    void AddMover(ColliderState& state);
+    void RemoveMover(ColliderState& state);
+    void BuildJoint(JointState& joint);
+    void DropJoint(JointState& joint);
+    void DropBodyJoints(BodyState& body);
+    void UpdateRagdolls();
+    void RefreshDescendants();
+    BodyState* RegisteredBody(const SceneObject& object) const;
+    void CheckLayers(BodyState& body);
+
+    // Step parts
+    void SyncKinematics(float dt);
+    void SyncDynamics();
+    void SyncMovers();
+    void SweepKinematic(BodyState& body, const btTransform& from, btTransform& to, btTransform& interp,
+                        bool& clamped);
+    void SweepShape(ColliderState& sweeper, const PhysObject& self, const btTransform& from, const btTransform& to);
+    void SweepContinuousDynamics();
+    btTransform ComOf(const BodyState& body, const Vector3& position, const Quaternion& rotation) const;
+    void PivotOf(const BodyState& body, const btTransform& com, Vector3& position, Quaternion& rotation) const;
+    void WriteBack();
+    void Teleport(BodyState& body, const Vector3& position, const Quaternion& rotation, bool writeTransform);
+    void ReportBadPose(BodyState& body);
+
+    // Contacts (physics_contacts.cpp)
+    void ScanContacts();
+    void BeginScan();
+    void AddManifold(const btPersistentManifold& manifold, bool predictive);
+    void AddSweptTouches();
+    void EndScan();
+    int AccumFor(ColliderState& ca, ColliderState& cb);
+    void DeliverEvents();
+    void RecheckPairs(ColliderState& collider);
+    void UnfreezeInto(ColliderState& collider, std::vector<PairKey>& into);
+    void ErasePair(const PairKey& key);
+    Vector3 PreStepVelocity(const BodyState* body) const;
+    const PhysObject* ObjectOfCollider(const ColliderState& collider) const;
+    void CallSide(Collider& self, Collider& other, uint8_t type, bool trigger, const Collision* collision);
+    void DeliverExits(std::vector<Event>& exits);
+
+    std::vector<PhysObject*> slots_;
+    std::vector<int> freeSlots_;
+    std::vector<BodyState*> bodies_;
+    std::vector<BodyState*> kinematics_;
+    std::vector<ColliderState*> movers_;
+    std::vector<JointState*> joints_;
+    std::vector<JointState*> pendingJoints_;
+    std::vector<PhysObject*> pendingAdds_;
+    std::vector<BodyState*> woken_;              // bodies that woke during this step
+    int colliderCount_ = 0;
+    int64_t step_ = 0;
+    bool ragdollsDirty_ = false;
+    bool descendantsDirty_ = true;
+    bool stepping_ = false;
+
+    // Per-step scratch, reused so that a steady step allocates nothing.
+    std::vector<BodyState*> moved_;
+    std::vector<BodyState*> touched_;
+    std::vector<ColliderState*> wokenStatics_;
+    std::vector<SweptTouch> swept_;
+    std::vector<SweepHit> sweepHits_;
+    std::vector<ContactAccum> accums_;
+    std::vector<Event> events_;
+    friend struct EventOrder;
+    std::vector<PairKey> prevSeen_;
+    std::vector<PairKey> seen_;
+    PairTable pairs_;
+    std::vector<std::pair<float, ColliderState*>> overlapScratch_;
+};
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,160 @@
+// Queries: ray casts, sphere overlaps and the state hash.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_detail.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine::detail {
+
+namespace {
+
+btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+Vector3 Gl(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+
+// Rays can start far inside the world; Bullet wants a finite end.
+constexpr float kMaxRayLength = 1.0e6f;
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    RayCallback(PhysicsImpl& impl, uint32_t mask, bool triggers, const Vector3& origin)
+        : impl_(impl), mask_(mask), triggers_(triggers), origin_(origin) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(uint32_t(proxy->m_collisionFilterGroup) & mask_)) return false;
+        const PhysObject* o = impl_.ObjectOf(proxy);
+        if (!o) return false;
+        if (o->kind == PhysObject::kTrigger && !triggers_) return false;
+        return o->kind != PhysObject::kBody || !o->owner->solids.empty();
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const PhysObject* o = impl_.ObjectOf(r.m_collisionObject);
+        ColliderState* s = o ? o->ColliderAt(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
+        if (!s) return m_closestHitFraction;
+        // A collider around the ray's origin does not count as hit.
+        Vector3 centre;
+        Quaternion rot;
+        impl_.ShapePose(*s, centre, rot);
+        if (ClosestPointOnShape(s->shape, centre, rot, origin_) == origin_) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = s;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+
+    ColliderState* best = nullptr;
+    btVector3 normal{0, 0, 0};
+
+private:
+    PhysicsImpl& impl_;
+    uint32_t mask_;
+    bool triggers_;
+    Vector3 origin_;
+};
+
+}  // namespace
+
+bool PhysicsImpl::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                          LayerMask mask, bool hitTriggers) {
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
+        Log::Error("Physics: Raycast from ({}, {}, {}) along ({}, {}, {}) is not finite; nothing is hit", origin.x,
+                   origin.y, origin.z, direction.x, direction.y, direction.z);
+        return false;
+    }
+    const float length = glm::length(direction);
+    if (length <= 0 || maxDistance <= 0) return false;
+    const float distance = std::min(maxDistance, kMaxRayLength);
+    const Vector3 dir = direction / length;
+    Flush();
+    const btVector3 from = Bt(origin);
+    const btVector3 to = Bt(origin + dir * distance);
+    RayCallback cb(*this, mask.value, hitTriggers, origin);
+    btWorld_->rayTest(from, to, cb);
+    if (!cb.best) return false;
+    hit.point = Gl(from.lerp(to, cb.m_closestHitFraction));
+    hit.normal = Normalized(Gl(cb.normal));
+    hit.distance = cb.m_closestHitFraction * distance;
+    hit.collider = cb.best->collider;
+    hit.rigidbody = cb.best->collider->AttachedRigidbody();
+    return true;
+}
+
+int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Collider*> results, LayerMask mask,
+                               bool hitTriggers) {
+    if (!IsFinite(centre) || !std::isfinite(radius) || radius < 0) {
+        Log::Error("Physics: OverlapSphere at ({}, {}, {}) with radius {} is not valid; nothing is found", centre.x,
+                   centre.y, centre.z, radius);
+        return 0;
+    }
+    Flush();
+    overlapScratch_.clear();
+    struct Callback : btBroadphaseAabbCallback {
+        PhysicsImpl* impl;
+        uint32_t mask;
+        bool triggers;
+        Vector3 centre;
+        float radius2;
+        std::vector<std::pair<float, ColliderState*>>* out;
+        void Test(ColliderState* s) {
+            Vector3 c;
+            Quaternion r;
+            impl->ShapePose(*s, c, r);
+            const float d2 = SqrMagnitude(ClosestPointOnShape(s->shape, c, r, centre) - centre);
+            if (d2 <= radius2) out->emplace_back(d2, s);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (!(uint32_t(proxy->m_collisionFilterGroup) & mask)) return true;
+            const PhysObject* o = impl->ObjectOf(proxy);
+            if (!o) return true;
+            if (o->kind == PhysObject::kTrigger && !triggers) return true;
+            if (o->kind == PhysObject::kBody) {
+                for (ColliderState* s : o->owner->solids) Test(s);
+            } else {
+                Test(o->collider);
+            }
+            return true;
+        }
+    } cb;
+    cb.impl = this;
+    cb.mask = mask.value;
+    cb.triggers = hitTriggers;
+    cb.centre = centre;
+    cb.radius2 = radius * radius;
+    cb.out = &overlapScratch_;
+    const Vector3 extent(radius);
+    broadphase_->aabbTest(Bt(centre - extent), Bt(centre + extent), cb);
+    // Nearest first (ties by creation order), so that a short buffer keeps the nearest colliders.
+    std::sort(overlapScratch_.begin(), overlapScratch_.end(), [](const auto& x, const auto& y) {
+        return x.first < y.first || (x.first == y.first && x.second->id < y.second->id);
+    });
+    const size_t n = std::min(results.size(), overlapScratch_.size());
+    for (size_t i = 0; i < n; ++i) results[i] = overlapScratch_[i].second->collider;
+    return int(n);
+}
+
+uint64_t PhysicsImpl::StateHash() const {
+    std::vector<const BodyState*> sorted(bodies_.begin(), bodies_.end());
+    std::sort(sorted.begin(), sorted.end(), [](const BodyState* x, const BodyState* y) { return x->id < y->id; });
+    uint64_t h = PhysicsWorld::kHashSeed;
+    for (const BodyState* b : sorted) {
+        const btTransform& w = b->rb->getWorldTransform();
+        const btMatrix3x3& m = w.getBasis();
+        const btVector3& v = b->rb->getLinearVelocity();
+        const btVector3& a = b->rb->getAngularVelocity();
+        const float values[18] = {w.getOrigin().x(), w.getOrigin().y(), w.getOrigin().z(),
+                                  m[0].x(), m[0].y(), m[0].z(), m[1].x(), m[1].y(), m[1].z(),
+                                  m[2].x(), m[2].y(), m[2].z(), v.x(), v.y(), v.z(), a.x(), a.y(), a.z()};
+        h = PhysicsWorld::HashBodyState(h, values, 18);
+    }
+    return h;
+}
+
+}  // namespace engine::detail

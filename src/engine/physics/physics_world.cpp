@@ -1,0 +1,1466 @@
+// The physics world on Bullet: one btDiscreteDynamicsWorld per World, stepped exactly once per
+// fixed step, so that kinematic velocities and contact impulses belong to that step.
+
+#include "engine/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/assets/project_settings.h"
+#include "engine/core/log.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_detail.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+namespace detail {
+
+namespace {
+
+btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+btTransform Bt(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
+Vector3 Gl(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+Quaternion Gl(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// Bullet's damping multiplies the velocity by (1 - d) per second; a drag of k per second decays
+// it by e^-k per second.
+float DragToDamping(float drag) { return drag > 0 ? 1.0f - std::exp(-drag) : 0.0f; }
+
+}  // namespace
+
+/// Holds a body's pose for Bullet: kinematic bodies are read from it once per step, dynamic
+/// bodies report through it which of them moved in the step (Bullet calls it for awake bodies only).
+class MotionState : public btMotionState {
+public:
+    MotionState(PhysicsImpl& impl, BodyState& body) : impl_(impl), body_(body) { pose.setIdentity(); }
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform&) override { impl_.NoteMoved(body_); }
+    btTransform pose;
+
+private:
+    PhysicsImpl& impl_;
+    BodyState& body_;
+};
+
+/// Records the pairs Bullet's narrow phase looked at in a step: only those can have begun or
+/// ended touching, so the contact scan never walks the pairs of sleeping bodies.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&Dispatcher::Near);
+        processed.reserve(1024);
+    }
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        auto& self = static_cast<Dispatcher&>(dispatcher);
+        if (!self.recording || !pair.m_algorithm) return;
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (dispatcher.needsCollision(a, b)) self.processed.push_back(pair.m_algorithm);
+    }
+    std::vector<btCollisionAlgorithm*> processed;
+    btManifoldArray manifolds;
+    bool recording = false;
+};
+
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    /// Contacts the continuous-collision pass made for this step's fast bodies.
+    btAlignedObjectArray<btPersistentManifold*>& Predictive() { return m_predictiveManifolds; }
+    void ReleasePredictive() { releasePredictiveContacts(); }
+};
+
+/// The pair rules beyond the layer matrix, applied when Bullet's broad phase finds a pair.
+/// Decisions are cached per pair, so every change of what they read re-adds the object.
+class PairFilter : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(PhysicsImpl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) {
+            return false;
+        }
+        const PhysObject* a = impl_.ObjectOf(p0);
+        const PhysObject* b = impl_.ObjectOf(p1);
+        return !a || !b || PhysicsImpl::PairAllowed(*a, *b);
+    }
+
+private:
+    PhysicsImpl& impl_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+ColliderState::~ColliderState() = default;
+BodyState::~BodyState() = default;
+JointState::~JointState() = default;
+
+ColliderState* PhysObject::ColliderAt(int index) const {
+    if (kind != kBody) return collider;
+    const auto& solids = owner->solids;
+    if (solids.empty()) return nullptr;
+    if (solids.size() == 1 || index < 0 || index >= int(solids.size())) return solids[0];
+    return solids[size_t(index)];
+}
+
+PhysicsImpl::PhysicsImpl(World& w) : world(w) {
+    const ProjectSettings& project = w.Project();
+    queriesHitTriggers = project.queriesHitTriggers;
+    gravity = project.gravity;
+    if (!IsFinite(gravity)) {
+        Log::Error("Physics: the project's gravity is not a finite vector; using (0, -9.81, 0)");
+        gravity = Vector3(0, -9.81f, 0);
+    }
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    filter_ = std::make_unique<PairFilter>(*this);
+    dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    btWorld_ = dynamics_.get();
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+    dynamics_->setGravity(Bt(gravity));
+    // Sleeping objects keep their bounds; we update what we move ourselves.
+    dynamics_->setForceUpdateAllAabbs(false);
+    dynamics_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    moved_.reserve(256);
+    touched_.reserve(64);
+    accums_.reserve(512);
+    events_.reserve(512);
+    prevSeen_.reserve(512);
+    seen_.reserve(512);
+}
+
+PhysicsImpl::~PhysicsImpl() {
+    // Components leave before the world ends; whatever is left is taken out of Bullet's world
+    // so that it can be destroyed cleanly.
+    for (JointState* j : joints_) {
+        if (j->constraint) dynamics_->removeConstraint(j->constraint.get());
+    }
+    for (PhysObject* o : slots_) {
+        if (o && o->inWorld) dynamics_->removeCollisionObject(o->object);
+    }
+}
+
+// ---- Slots and Bullet's world ----------------------------------------------------------------
+
+PhysObject* PhysicsImpl::ObjectOf(const btBroadphaseProxy* proxy) const {
+    return ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+PhysObject* PhysicsImpl::ObjectOf(const btCollisionObject* object) const {
+    const int slot = object ? object->getUserIndex() : -1;
+    return slot >= 0 && slot < int(slots_.size()) ? slots_[size_t(slot)] : nullptr;
+}
+
+int PhysicsImpl::AllocSlot(PhysObject& o) {
+    int slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        slots_[size_t(slot)] = &o;
+    } else {
+        slot = int(slots_.size());
+        slots_.push_back(&o);
+    }
+    o.slot = slot;
+    o.object->setUserIndex(slot);
+    return slot;
+}
+
+void PhysicsImpl::FreeSlot(PhysObject& o) {
+    if (o.slot < 0) return;
+    slots_[size_t(o.slot)] = nullptr;
+    freeSlots_.push_back(o.slot);
+    o.object->setUserIndex(-1);
+    o.slot = -1;
+}
+
+int PhysicsImpl::LayerOf(const PhysObject& o) const {
+    if (o.kind == PhysObject::kBody) return o.owner->body->Object().Layer();
+    return o.collider->collider->Object().Layer();
+}
+
+bool PhysicsImpl::PairAllowed(const PhysObject& a, const PhysObject& b) {
+    // Colliders of one body never touch each other, nor do the bones of one ragdoll.
+    if (a.owner && a.owner == b.owner) return false;
+    if (a.owner && b.owner && a.owner->ragdoll != 0 && a.owner->ragdoll == b.owner->ragdoll) return false;
+    if (a.kind == PhysObject::kTrigger || b.kind == PhysObject::kTrigger) return a.owner || b.owner;
+    return (a.owner && !a.owner->kinematic) || (b.owner && !b.owner->kinematic);
+}
+
+bool PhysicsImpl::FilterAllows(const PhysObject& a, const PhysObject& b) const {
+    const ProjectSettings& p = world.Project();
+    return p.Collides(LayerOf(a), LayerOf(b)) && PairAllowed(a, b);
+}
+
+void PhysicsImpl::AddToWorld(PhysObject& o) {
+    if (o.inWorld || o.pendingAdd) return;
+    o.pendingAdd = true;
+    pendingAdds_.push_back(&o);
+}
+
+void PhysicsImpl::RemoveFromWorld(PhysObject& o) {
+    if (o.pendingAdd) {
+        std::erase(pendingAdds_, &o);
+        o.pendingAdd = false;
+    }
+    if (!o.inWorld) return;
+    if (o.kind == PhysObject::kBody) {
+        dynamics_->removeRigidBody(o.owner->rb.get());
+    } else {
+        dynamics_->removeCollisionObject(o.object);
+    }
+    o.inWorld = false;
+}
+
+void PhysicsImpl::ReAdd(PhysObject& o) {
+    // Bullet caches pair decisions: leaving and re-entering the world re-filters every pair.
+    // Queued objects enter with their new settings anyway.
+    if (!o.inWorld) return;
+    RemoveFromWorld(o);
+    o.wakeOnAdd = true;
+    AddToWorld(o);
+}
+
+void PhysicsImpl::Flush() {
+    if (ragdollsDirty_) UpdateRagdolls();
+    if (!pendingAdds_.empty()) {
+        const ProjectSettings& project = world.Project();
+        for (PhysObject* o : pendingAdds_) {
+            o->pendingAdd = false;
+            const int layer = LayerOf(*o);
+            const int group = int(1u << unsigned(layer));
+            const int mask = int(project.collisionMatrix[size_t(layer)]);
+            if (o->kind == PhysObject::kBody) {
+                BodyState& b = *o->owner;
+                dynamics_->addRigidBody(b.rb.get(), group, mask);
+                if (b.kinematic) {
+                    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+                } else if (b.startAsleep) {
+                    b.rb->forceActivationState(ISLAND_SLEEPING);
+                } else {
+                    b.rb->forceActivationState(ACTIVE_TAG);
+                    b.rb->setDeactivationTime(0);
+                }
+                b.startAsleep = false;
+            } else {
+                dynamics_->addCollisionObject(o->object, group, mask);
+                if (o->kind == PhysObject::kTrigger) {
+                    // Triggers stay awake so that they see sleeping bodies in them every step.
+                    o->object->forceActivationState(ACTIVE_TAG);
+                } else if (o->wakeOnAdd) {
+                    o->object->forceActivationState(ACTIVE_TAG);
+                    ColliderState& s = *o->collider;
+                    if (!s.wakeQueued) {
+                        s.wakeQueued = true;
+                        wokenStatics_.push_back(&s);
+                    }
+                } else {
+                    // Static colliders sleep, so that bodies asleep on them cost nothing.
+                    o->object->forceActivationState(ISLAND_SLEEPING);
+                }
+            }
+            o->wakeOnAdd = false;
+            o->inWorld = true;
+        }
+        pendingAdds_.clear();
+    }
+    if (!pendingJoints_.empty()) {
+        for (size_t i = 0; i < pendingJoints_.size();) {
+            JointState* j = pendingJoints_[i];
+            BuildJoint(*j);
+            if (j->constraint) {
+                j->pending = false;
+                pendingJoints_.erase(pendingJoints_.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+// ---- Colliders --------------------------------------------------------------------------------
+
+BodyState* PhysicsImpl::FindOwner(const Collider& c) const {
+    for (const Transform* t = &c.GetTransform(); t; t = t->Parent()) {
+        for (const auto& comp : t->Object().Components()) {
+            auto* rb = dynamic_cast<RigidBody*>(comp.get());
+            if (rb && rb->state_) return rb->state_.get();
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsImpl::BuildShape(ColliderState& s) {
+    s.shape = s.collider->WorldShape();
+    s.baseShape = s.shape;
+    s.builtScale = s.collider->GetTransform().LossyScale();
+    btCollisionShape* shape = nullptr;
+    switch (s.shape.kind) {
+        case ColliderShape::Box: {
+            auto* box = new btBoxShape(Bt(s.shape.halfExtents));
+            // Bullet keeps the margin inside the box; thin boxes need a thinner one.
+            const float thin = ShapeInnerRadius(s.shape);
+            if (thin * 0.2f < box->getMargin()) box->setMargin(thin * 0.2f);
+            shape = box;
+            break;
+        }
+        case ColliderShape::Sphere: shape = new btSphereShape(s.shape.radius); break;
+        case ColliderShape::Capsule: {
+            const float r = s.shape.radius;
+            const float h = 2.0f * s.shape.halfHeight;
+            if (s.shape.axis == 0) {
+                shape = new btCapsuleShapeX(r, h);
+            } else if (s.shape.axis == 2) {
+                shape = new btCapsuleShapeZ(r, h);
+            } else {
+                shape = new btCapsuleShape(r, h);
+            }
+            break;
+        }
+    }
+    s.btShape.reset(shape);
+}
+
+void PhysicsImpl::RescaleOwnShape(ColliderState& s) {
+    // Boxes and spheres rescale in place (a zone stretched every frame allocates nothing);
+    // capsules get a new shape.
+    s.shape = s.collider->WorldShape();
+    s.builtScale = s.collider->GetTransform().LossyScale();
+    const ColliderShape& base = s.baseShape;
+    if (s.shape.kind == ColliderShape::Box) {
+        auto* box = static_cast<btBoxShape*>(s.btShape.get());
+        box->setLocalScaling(Bt(s.shape.halfExtents / base.halfExtents));
+        box->setMargin(std::min(0.04f, ShapeInnerRadius(s.shape) * 0.2f));
+    } else if (s.shape.kind == ColliderShape::Sphere) {
+        s.btShape->setLocalScaling(btVector3(1, 1, 1) * (s.shape.radius / base.radius));
+    } else {
+        std::unique_ptr<btCollisionShape> old = std::move(s.btShape);
+        BuildShape(s);
+        s.own->setCollisionShape(s.btShape.get());
+    }
+}
+
+void PhysicsImpl::RebuildBodyShapes(BodyState& b) {
+    // The body keeps using the old shapes until it is rebuilt around the new ones.
+    std::vector<std::unique_ptr<btCollisionShape>> old;
+    for (ColliderState* s : b.solids) {
+        old.push_back(std::move(s->btShape));
+        BuildShape(*s);
+    }
+    RebuildBody(b);
+}
+
+void PhysicsImpl::PlaceOwnObject(ColliderState& s) {
+    Transform& t = s.collider->GetTransform();
+    const Vector3 centre = t.TransformPoint(s.collider->Center());
+    const Quaternion rot = t.Rotation();
+    s.seenChange = t.ChangeCount();
+    if (!IsFinite(centre) || !IsFinite(rot)) {
+        if (!s.reportedPose) {
+            Log::Error("{}: the transform is not finite; its collider stays where it was", ObjectPath(s.collider->Object()));
+            s.reportedPose = true;
+        }
+        return;
+    }
+    s.reportedPose = false;
+    s.own->setWorldTransform(Bt(centre, rot));
+    if (s.obj.inWorld) btWorld_->updateSingleAabb(s.own.get());
+}
+
+void PhysicsImpl::AddMover(ColliderState& s) {
+    s.moverIndex = int(movers_.size());
+    movers_.push_back(&s);
+}
+
+void PhysicsImpl::RemoveMover(ColliderState& s) {
+    if (s.moverIndex < 0) return;
+    ColliderState* last = movers_.back();
+    movers_[size_t(s.moverIndex)] = last;
+    last->moverIndex = s.moverIndex;
+    movers_.pop_back();
+    s.moverIndex = -1;
+    if (s.wakeQueued) {
+        std::erase(wokenStatics_, &s);
+        s.wakeQueued = false;
+    }
+}
+
+void PhysicsImpl::AttachCollider(ColliderState& s, BodyState* owner) {
+    s.owner = owner;
+    s.trigger = s.collider->IsTrigger();
+    if (owner && !s.trigger) {
+        owner->solids.push_back(&s);
+        // Keep the child order stable (creation order) whatever order they joined in.
+        std::sort(owner->solids.begin(), owner->solids.end(),
+                  [](const ColliderState* x, const ColliderState* y) { return x->id < y->id; });
+        RebuildBody(*owner);
+        return;
+    }
+    s.own = std::make_unique<btCollisionObject>();
+    s.own->setCollisionShape(s.btShape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    s.own->setCollisionFlags(flags);
+    s.own->setFriction(PhysicsWorld::kFriction);
+    s.own->setRestitution(0);
+    s.obj = PhysObject{};
+    s.obj.kind = s.trigger ? PhysObject::kTrigger : PhysObject::kStatic;
+    s.obj.owner = s.trigger ? owner : nullptr;
+    s.obj.collider = &s;
+    s.obj.object = s.own.get();
+    AllocSlot(s.obj);
+    if (s.trigger && owner) owner->triggers.push_back(&s);
+    PlaceOwnObject(s);
+    AddToWorld(s.obj);
+    AddMover(s);
+}
+
+void PhysicsImpl::DetachCollider(ColliderState& s) {
+    BodyState* owner = s.owner;
+    if (s.own) {
+        RemoveMover(s);
+        RemoveFromWorld(s.obj);
+        FreeSlot(s.obj);
+        s.own.reset();
+        if (owner) std::erase(owner->triggers, &s);
+    } else if (owner) {
+        std::erase(owner->solids, &s);
+        // The body lets go of the shape before the collider frees it.
+        RebuildBody(*owner);
+    }
+    s.owner = nullptr;
+    s.childIndex = -1;
+}
+
+void PhysicsImpl::AddCollider(Collider& c) {
+    if (c.state_) return;
+    auto st = std::make_unique<ColliderState>();
+    st->collider = &c;
+    st->id = c.InstanceId();
+    ColliderState& s = *st;
+    c.state_ = std::move(st);
+    BuildShape(s);
+    AttachCollider(s, FindOwner(c));
+    ++colliderCount_;
+}
+
+void PhysicsImpl::RemoveCollider(Collider& c) {
+    if (!c.state_) return;
+    ColliderState& s = *c.state_;
+    DetachCollider(s);
+    std::vector<Event> exits;
+    for (const PairKey& key : std::vector<PairKey>(s.pairs)) {
+        PairTable::Entry* e = pairs_.Find(key);
+        if (!e) continue;
+        exits.push_back(Event{key, Event::kExit, e->trigger, e->deliveredA, e->deliveredB, e->a, e->b, -1});
+        ErasePair(key);
+    }
+    std::unique_ptr<ColliderState> dead = std::move(c.state_);
+    --colliderCount_;
+    dead.reset();
+    // The collider still exists (it is being disabled): both sides hear that the contact ended.
+    DeliverExits(exits);
+}
+
+void PhysicsImpl::RebuildCollider(Collider& c) {
+    if (!c.state_) return;
+    ColliderState& s = *c.state_;
+    DetachCollider(s);
+    BuildShape(s);
+    AttachCollider(s, FindOwner(c));
+    RecheckPairs(s);
+}
+
+void PhysicsImpl::ColliderLayerChanged(Collider& c) {
+    if (!c.state_) return;
+    ColliderState& s = *c.state_;
+    if (s.own) {
+        ReAdd(s.obj);
+        RecheckPairs(s);
+    } else if (s.owner) {
+        CheckLayers(*s.owner);
+    }
+}
+
+void PhysicsImpl::CheckLayers(BodyState& b) {
+    // A body is one collision object: its solid colliders collide on the body's layer.
+    const int layer = b.body->Object().Layer();
+    for (ColliderState* s : b.solids) {
+        const SceneObject& o = s->collider->Object();
+        if (o.Layer() != layer && !s->reportedLayer) {
+            Log::Warning("{}: its collider is on layer {} but belongs to the body of '{}' on layer {}; it collides as {}",
+                         ObjectPath(o), o.Layer(), ObjectPath(b.body->Object()), layer, layer);
+            s->reportedLayer = true;
+        }
+    }
+}
+
+// ---- Bodies ------------------------------------------------------------------------------------
+
+BodyState* PhysicsImpl::RegisteredBody(const SceneObject& o) const {
+    for (const auto& comp : o.Components()) {
+        auto* rb = dynamic_cast<RigidBody*>(comp.get());
+        if (rb && rb->state_) return rb->state_.get();
+    }
+    return nullptr;
+}
+
+btTransform PhysicsImpl::ComOf(const BodyState& b, const Vector3& pos, const Quaternion& rot) const {
+    return Bt(pos + rot * b.offsetPos, rot * b.offsetRot);
+}
+
+void PhysicsImpl::PivotOf(const BodyState& b, const btTransform& com, Vector3& pos, Quaternion& rot) const {
+    rot = Gl(com.getRotation()) * glm::inverse(b.offsetRot);
+    pos = Gl(com.getOrigin()) - rot * b.offsetPos;
+}
+
+void PhysicsImpl::BodyPose(const BodyState& b, Vector3& pos, Quaternion& rot) const {
+    PivotOf(b, b.rb->getWorldTransform(), pos, rot);
+}
+
+void PhysicsImpl::ShapePose(const ColliderState& s, Vector3& centre, Quaternion& rot) const {
+    btTransform t;
+    if (s.own) {
+        t = s.own->getWorldTransform();
+    } else if (s.owner && s.owner->rb) {
+        t = s.owner->rb->getWorldTransform();
+        if (s.owner->ownShape && s.childIndex >= 0) t = t * Bt(s.childPos, s.childRot);
+    } else {
+        const Transform& tr = s.collider->GetTransform();
+        centre = tr.TransformPoint(s.collider->Center());
+        rot = tr.Rotation();
+        return;
+    }
+    centre = Gl(t.getOrigin());
+    rot = Gl(t.getRotation());
+}
+
+bool PhysicsImpl::ClosestPointOnBody(const BodyState& b, const Vector3& point, Vector3& closest) const {
+    bool found = false;
+    float best = 0;
+    for (const ColliderState* s : b.solids) {
+        Vector3 c;
+        Quaternion r;
+        ShapePose(*s, c, r);
+        const Vector3 p = ClosestPointOnShape(s->shape, c, r, point);
+        const float d = SqrMagnitude(p - point);
+        if (!found || d < best) {
+            found = true;
+            best = d;
+            closest = p;
+        }
+    }
+    return found;
+}
+
+void PhysicsImpl::ApplyBodyTuning(BodyState& b) {
+    RigidBody& body = *b.body;
+    btRigidBody& rb = *b.rb;
+    int flags = rb.getCollisionFlags();
+    if (b.kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    rb.setCollisionFlags(flags);
+    if (b.kinematic) {
+        rb.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        btVector3 inertia(0, 0, 0);
+        const float mass = body.mass_;
+        if (b.solids.empty()) {
+            inertia = btVector3(1, 1, 1) * (0.4f * mass);  // a unit sphere's, so that it can still turn
+        } else {
+            rb.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        }
+        rb.setMassProps(mass, inertia);
+    }
+    rb.updateInertiaTensor();
+    rb.setDamping(DragToDamping(body.drag_), DragToDamping(body.angularDrag_));
+    rb.setLinearFactor(btVector3(body.freezePosX_ ? 0 : 1, body.freezePosY_ ? 0 : 1, body.freezePosZ_ ? 0 : 1));
+    rb.setAngularFactor(btVector3(body.freezeRotX_ ? 0 : 1, body.freezeRotY_ ? 0 : 1, body.freezeRotZ_ ? 0 : 1));
+    if (body.useGravity_ && !b.kinematic) {
+        rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(Bt(gravity));
+    } else {
+        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(btVector3(0, 0, 0));
+    }
+    if (body.continuous_ && !b.kinematic && b.ccdRadius > 0) {
+        // Bullet sweeps a sphere inside the shape when a step moves the body more than half of it.
+        rb.setCcdMotionThreshold(b.ccdRadius * 0.5f);
+        rb.setCcdSweptSphereRadius(b.ccdRadius * 0.9f);
+    } else {
+        rb.setCcdMotionThreshold(0);
+        rb.setCcdSweptSphereRadius(0);
+    }
+}
+
+void PhysicsImpl::RebuildBody(BodyState& b) {
+    RigidBody& body = *b.body;
+    Transform& t = body.GetTransform();
+    Vector3 objPos = t.Position();
+    Quaternion objRot = t.Rotation();
+    if (!IsFinite(objPos) || !IsFinite(objRot)) {
+        ReportBadPose(b);
+        if (b.rb) {
+            BodyPose(b, objPos, objRot);
+        } else {
+            objPos = Vector3(0.0f);
+            objRot = QuatIdentity();
+        }
+    }
+    btVector3 lin(0, 0, 0), ang(0, 0, 0);
+    if (b.rb) {
+        lin = b.rb->getLinearVelocity();
+        ang = b.rb->getAngularVelocity();
+    }
+    const bool readd = b.obj.inWorld;
+    if (readd) RemoveFromWorld(b.obj);
+    std::unique_ptr<btCollisionShape> oldShape = std::move(b.ownShape);
+
+    const Quaternion invObj = glm::inverse(objRot);
+    btCollisionShape* shape = nullptr;
+    b.ccdRadius = 0;
+    if (b.solids.empty()) {
+        b.ownShape = std::make_unique<btEmptyShape>();
+        shape = b.ownShape.get();
+        b.offsetPos = Vector3(0.0f);
+        b.offsetRot = QuatIdentity();
+    } else if (b.solids.size() == 1) {
+        // One collider: the body uses its shape directly, centred on it.
+        ColliderState& s = *b.solids[0];
+        const Transform& ct = s.collider->GetTransform();
+        b.offsetPos = invObj * (ct.TransformPoint(s.collider->Center()) - objPos);
+        b.offsetRot = glm::normalize(invObj * ct.Rotation());
+        s.childIndex = 0;
+        s.childPos = Vector3(0.0f);
+        s.childRot = QuatIdentity();
+        shape = s.btShape.get();
+        b.ccdRadius = ShapeInnerRadius(s.shape);
+    } else {
+        // Several: a compound around their volume-weighted centre.
+        std::vector<std::pair<Vector3, Quaternion>> local;
+        local.reserve(b.solids.size());
+        Vector3 com(0.0f);
+        float volume = 0;
+        for (ColliderState* s : b.solids) {
+            const Transform& ct = s->collider->GetTransform();
+            local.emplace_back(invObj * (ct.TransformPoint(s->collider->Center()) - objPos),
+                               glm::normalize(invObj * ct.Rotation()));
+            const float v = ShapeVolume(s->shape);
+            com += local.back().first * v;
+            volume += v;
+        }
+        com = volume > 0 ? com / volume : Vector3(0.0f);
+        auto compound = std::make_unique<btCompoundShape>(b.solids.size() > 8, int(b.solids.size()));
+        for (size_t i = 0; i < b.solids.size(); ++i) {
+            ColliderState& s = *b.solids[i];
+            s.childIndex = int(i);
+            s.childPos = local[i].first - com;
+            s.childRot = local[i].second;
+            compound->addChildShape(Bt(s.childPos, s.childRot), s.btShape.get());
+        }
+        b.offsetPos = com;
+        b.offsetRot = QuatIdentity();
+        shape = compound.get();
+        b.ownShape = std::move(compound);
+    }
+    b.sweepRadius = 0;
+    for (ColliderState* s : b.solids) {
+        const float r = ShapeInnerRadius(s->shape);
+        if (b.sweepRadius == 0 || r < b.sweepRadius) b.sweepRadius = r;
+    }
+    for (ColliderState* s : b.triggers) {
+        const float r = ShapeInnerRadius(s->shape);
+        if (b.sweepRadius == 0 || r < b.sweepRadius) b.sweepRadius = r;
+    }
+
+    const btTransform com = ComOf(b, objPos, objRot);
+    if (!b.rb) {
+        b.motion = std::make_unique<MotionState>(*this, b);
+        b.motion->pose = com;
+        btRigidBody::btRigidBodyConstructionInfo info(0, b.motion.get(), shape, btVector3(0, 0, 0));
+        info.m_friction = PhysicsWorld::kFriction;
+        info.m_restitution = 0;
+        info.m_linearSleepingThreshold = PhysicsWorld::kSleepLinearSpeed;
+        info.m_angularSleepingThreshold = PhysicsWorld::kSleepAngularDegrees * kDeg2Rad;
+        b.rb = std::make_unique<btRigidBody>(info);
+        b.obj = PhysObject{};
+        b.obj.kind = PhysObject::kBody;
+        b.obj.owner = &b;
+        b.obj.object = b.rb.get();
+        AllocSlot(b.obj);
+    } else {
+        b.rb->setCollisionShape(shape);
+        b.motion->pose = com;
+        b.rb->setWorldTransform(com);
+        b.rb->setInterpolationWorldTransform(com);
+    }
+    ApplyBodyTuning(b);
+    if (!b.kinematic) {
+        b.rb->setLinearVelocity(lin);
+        b.rb->setAngularVelocity(ang);
+    }
+    b.teleport = true;
+    b.seenChange = t.ChangeCount();
+    b.builtScale = t.LossyScale();
+    CheckLayers(b);
+    if (readd) {
+        b.obj.wakeOnAdd = true;
+        AddToWorld(b.obj);
+    }
+    // Joint frames live in the bodies' centre-of-mass frames: rebuild them.
+    for (JointState* j : std::vector<JointState*>(b.joints)) DropJoint(*j);
+    for (ColliderState* s : b.solids) RecheckPairs(*s);
+    for (ColliderState* s : b.triggers) RecheckPairs(*s);
+    oldShape.reset();
+}
+
+void PhysicsImpl::AddBody(RigidBody& body) {
+    if (body.state_) return;
+    auto st = std::make_unique<BodyState>();
+    st->body = &body;
+    st->id = body.InstanceId();
+    st->kinematic = body.isKinematic_;
+    BodyState& b = *st;
+    body.state_ = std::move(st);
+    b.listIndex = int(bodies_.size());
+    bodies_.push_back(&b);
+    if (b.kinematic) {
+        b.kinIndex = int(kinematics_.size());
+        kinematics_.push_back(&b);
+    }
+    RebuildBody(b);
+    AddToWorld(b.obj);
+    // Colliders already in physics on this object or below, that now belong to this body.
+    std::vector<Transform*> stack{&body.GetTransform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        for (const auto& comp : t->Object().Components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c || !c->state_ || c->state_->owner == &b) continue;
+            if (FindOwner(*c) != &b) continue;
+            DetachCollider(*c->state_);
+            AttachCollider(*c->state_, &b);
+            RecheckPairs(*c->state_);
+        }
+        for (Transform* child : t->Children()) stack.push_back(child);
+    }
+    ragdollsDirty_ = true;
+    descendantsDirty_ = true;
+}
+
+void PhysicsImpl::RemoveBody(RigidBody& body) {
+    if (!body.state_) return;
+    BodyState& b = *body.state_;
+    for (JointState* j : std::vector<JointState*>(b.joints)) DropJoint(*j);
+    // Let go of the colliders first; they join the next body up (or turn static) once this one is gone.
+    std::vector<ColliderState*> colliders(b.solids);
+    colliders.insert(colliders.end(), b.triggers.begin(), b.triggers.end());
+    for (ColliderState* s : b.triggers) {
+        RemoveMover(*s);
+        RemoveFromWorld(s->obj);
+        FreeSlot(s->obj);
+        s->own.reset();
+        s->owner = nullptr;
+    }
+    for (ColliderState* s : b.solids) {
+        s->owner = nullptr;
+        s->childIndex = -1;
+    }
+    b.solids.clear();
+    b.triggers.clear();
+    RemoveFromWorld(b.obj);
+    FreeSlot(b.obj);
+    BodyState* last = bodies_.back();
+    bodies_[size_t(b.listIndex)] = last;
+    last->listIndex = b.listIndex;
+    bodies_.pop_back();
+    if (b.kinIndex >= 0) {
+        BodyState* k = kinematics_.back();
+        kinematics_[size_t(b.kinIndex)] = k;
+        k->kinIndex = b.kinIndex;
+        kinematics_.pop_back();
+    }
+    std::erase(moved_, &b);
+    std::erase(touched_, &b);
+    std::erase(woken_, &b);
+    std::unique_ptr<BodyState> dead = std::move(body.state_);
+    dead.reset();
+    for (ColliderState* s : colliders) {
+        // A collider on an object that is being destroyed leaves physics right after.
+        if (s->collider->Object().IsDestroying()) continue;
+        AttachCollider(*s, FindOwner(*s->collider));
+        RecheckPairs(*s);
+    }
+    ragdollsDirty_ = true;
+    descendantsDirty_ = true;
+}
+
+void PhysicsImpl::BodyLayerChanged(RigidBody& body) {
+    if (!body.state_) return;
+    BodyState& b = *body.state_;
+    ReAdd(b.obj);
+    CheckLayers(b);
+    for (ColliderState* s : b.solids) RecheckPairs(*s);
+}
+
+void PhysicsImpl::BodyHierarchyChanged(RigidBody& body) {
+    if (!body.state_) return;
+    descendantsDirty_ = true;
+    RebuildBody(*body.state_);
+}
+
+void PhysicsImpl::SetKinematic(BodyState& b, bool kinematic) {
+    if (b.kinematic == kinematic) return;
+    Transform& t = b.body->GetTransform();
+    Vector3 pos = t.Position();
+    Quaternion rot = t.Rotation();
+    if (!IsFinite(pos) || !IsFinite(rot)) BodyPose(b, pos, rot);
+    const bool readd = b.obj.inWorld;
+    if (readd) RemoveFromWorld(b.obj);
+    b.kinematic = kinematic;
+    if (kinematic) {
+        b.kinIndex = int(kinematics_.size());
+        kinematics_.push_back(&b);
+    } else if (b.kinIndex >= 0) {
+        BodyState* k = kinematics_.back();
+        kinematics_[size_t(b.kinIndex)] = k;
+        k->kinIndex = b.kinIndex;
+        kinematics_.pop_back();
+        b.kinIndex = -1;
+    }
+    ApplyBodyTuning(b);
+    // Either way the body starts from rest where its object stands.
+    b.rb->setLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    b.rb->clearForces();
+    const btTransform com = ComOf(b, pos, rot);
+    b.rb->setWorldTransform(com);
+    b.rb->setInterpolationWorldTransform(com);
+    b.rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    b.motion->pose = com;
+    b.teleport = true;
+    b.hasMovePos = b.hasMoveRot = false;
+    b.seenChange = t.ChangeCount();
+    if (readd) {
+        b.obj.wakeOnAdd = true;
+        AddToWorld(b.obj);
+    }
+    if (!kinematic) Touch(b);
+    for (ColliderState* s : b.solids) RecheckPairs(*s);
+    for (ColliderState* s : b.triggers) RecheckPairs(*s);
+}
+
+void PhysicsImpl::SetGravity(const Vector3& g) {
+    gravity = g;
+    dynamics_->setGravity(Bt(g));
+    for (BodyState* b : bodies_) {
+        if (!b->kinematic && b->body->useGravity_) b->rb->setGravity(Bt(g));
+    }
+}
+
+void PhysicsImpl::Sleep(BodyState& b) {
+    if (b.kinematic) return;
+    b.rb->setLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    b.rb->clearForces();
+    if (b.obj.inWorld) {
+        b.rb->forceActivationState(ISLAND_SLEEPING);
+    } else {
+        b.startAsleep = true;
+    }
+}
+
+void PhysicsImpl::Touch(BodyState& b) {
+    if (b.touchedStep == step_) return;
+    b.touchedStep = step_;
+    touched_.push_back(&b);
+}
+
+void PhysicsImpl::ReportBadPose(BodyState& b) {
+    if (b.reportedPose) return;
+    Log::Error("{}: the transform is not finite; its body stays where physics has it", ObjectPath(b.body->Object()));
+    b.reportedPose = true;
+}
+
+void PhysicsImpl::Teleport(BodyState& b, const Vector3& pos, const Quaternion& rot, bool writeTransform) {
+    const btTransform com = ComOf(b, pos, rot);
+    b.rb->setWorldTransform(com);
+    b.rb->setInterpolationWorldTransform(com);
+    b.motion->pose = com;
+    if (b.obj.inWorld) btWorld_->updateSingleAabb(b.rb.get());
+    if (b.kinematic) {
+        b.teleport = true;
+    } else {
+        b.rb->activate(true);
+        Touch(b);
+    }
+    Transform& t = b.body->GetTransform();
+    if (writeTransform) t.SetPositionAndRotation(pos, rot);
+    b.seenChange = t.ChangeCount();
+    b.reportedPose = false;
+    for (ColliderState* s : b.solids) RecheckPairs(*s);
+}
+
+void PhysicsImpl::RefreshDescendants() {
+    descendantsDirty_ = false;
+    for (BodyState* b : bodies_) b->bodyDescendants.clear();
+    std::vector<std::pair<int, BodyState*>> depthOf;
+    depthOf.reserve(bodies_.size());
+    for (BodyState* b : bodies_) {
+        int depth = 0;
+        for (const Transform* t = b->body->GetTransform().Parent(); t; t = t->Parent()) {
+            ++depth;
+            if (BodyState* above = RegisteredBody(t->Object())) above->bodyDescendants.push_back(b);
+        }
+        depthOf.emplace_back(depth, b);
+    }
+    // Parents before children, so that restoring poses top-down leaves every body where physics has it.
+    std::unordered_map<const BodyState*, int> depth;
+    for (auto& [d, b] : depthOf) depth[b] = d;
+    for (BodyState* b : bodies_) {
+        std::stable_sort(b->bodyDescendants.begin(), b->bodyDescendants.end(),
+                         [&](const BodyState* x, const BodyState* y) { return depth[x] < depth[y]; });
+    }
+}
+
+// ---- Joints ------------------------------------------------------------------------------------
+
+void PhysicsImpl::AddJoint(CharacterJoint& joint) {
+    if (joint.state_) return;
+    joint.state_ = std::make_unique<JointState>();
+    JointState& j = *joint.state_;
+    j.joint = &joint;
+    j.listIndex = int(joints_.size());
+    joints_.push_back(&j);
+    j.pending = true;
+    pendingJoints_.push_back(&j);
+    ragdollsDirty_ = true;
+}
+
+void PhysicsImpl::RemoveJoint(CharacterJoint& joint) {
+    if (!joint.state_) return;
+    JointState& j = *joint.state_;
+    DropJoint(j);
+    if (j.pending) std::erase(pendingJoints_, &j);
+    JointState* last = joints_.back();
+    joints_[size_t(j.listIndex)] = last;
+    last->listIndex = j.listIndex;
+    joints_.pop_back();
+    joint.state_.reset();
+    ragdollsDirty_ = true;
+}
+
+void PhysicsImpl::DropJoint(JointState& j) {
+    if (j.constraint) {
+        dynamics_->removeConstraint(j.constraint.get());
+        j.constraint.reset();
+    }
+    if (j.a) std::erase(j.a->joints, &j);
+    if (j.b) std::erase(j.b->joints, &j);
+    j.a = j.b = nullptr;
+    if (!j.pending) {
+        j.pending = true;
+        pendingJoints_.push_back(&j);
+    }
+}
+
+void PhysicsImpl::BuildJoint(JointState& j) {
+    CharacterJoint& jc = *j.joint;
+    BodyState* a = RegisteredBody(jc.Object());
+    RigidBody* connected = jc.connectedBody.Get();
+    BodyState* b = connected ? connected->state_.get() : nullptr;
+    if (!a || !b || a == b) {
+        if (!j.reported && !jc.Object().IsDestroying()) {
+            const char* why = !a ? "its object has no RigidBody in physics"
+                              : a == b ? "it is connected to its own body"
+                                       : "its connected body is missing (unset, destroyed or not in physics)";
+            Log::Error("{}: CharacterJoint ignored: {}", ObjectPath(jc.Object()), why);
+            j.reported = true;
+        }
+        return;
+    }
+    if (!a->obj.inWorld || !b->obj.inWorld) return;
+    j.reported = false;
+    const Transform& t = jc.GetTransform();
+    Vector3 axis = t.TransformDirection(jc.axis);
+    Vector3 swing = t.TransformDirection(jc.swingAxis);
+    const Vector3 anchor = t.TransformPoint(jc.anchor);
+    if (!IsFinite(anchor) || !IsFinite(axis) || !IsFinite(swing)) {
+        Log::Error("{}: CharacterJoint ignored: its anchor or axes are not finite", ObjectPath(jc.Object()));
+        j.reported = true;
+        return;
+    }
+    // The joint frame: x along the twist axis, y along the swing axis made square to it.
+    btVector3 x = Bt(axis);
+    btVector3 y = Bt(swing);
+    if (x.length2() < 1e-12f) x = btVector3(1, 0, 0);
+    x.normalize();
+    y -= x * x.dot(y);
+    if (y.length2() < 1e-12f) {
+        btVector3 unused;
+        btPlaneSpace1(x, y, unused);
+    }
+    y.normalize();
+    const btVector3 z = x.cross(y);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    const btTransform frame(basis, Bt(anchor));
+    float low = std::clamp(jc.lowTwistLimit, -180.0f, 180.0f);
+    float high = std::clamp(jc.highTwistLimit, -180.0f, 180.0f);
+    if (low > high) std::swap(low, high);
+    btTransform frameA = a->rb->getCenterOfMassTransform().inverse() * frame;
+    btTransform frameB = b->rb->getCenterOfMassTransform().inverse() * frame;
+    // Bullet's twist limit is symmetric: turn one frame so that [low, high] becomes ±half the range.
+    const float centre = 0.5f * (low + high) * kDeg2Rad;
+    if (centre != 0) frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -centre)));
+    auto constraint = std::make_unique<btConeTwistConstraint>(*a->rb, *b->rb, frameA, frameB);
+    // Bullet's first swing span turns about the frame's z, the second about its y.
+    const float swing1 = std::clamp(std::fabs(jc.swing1Limit), 0.0f, 177.0f) * kDeg2Rad;
+    const float swing2 = std::clamp(std::fabs(jc.swing2Limit), 0.0f, 177.0f) * kDeg2Rad;
+    constraint->setLimit(swing2, swing1, 0.5f * (high - low) * kDeg2Rad);
+    dynamics_->addConstraint(constraint.get(), false);
+    j.constraint = std::move(constraint);
+    j.a = a;
+    j.b = b;
+    a->joints.push_back(&j);
+    b->joints.push_back(&j);
+}
+
+void PhysicsImpl::UpdateRagdolls() {
+    ragdollsDirty_ = false;
+    // Bodies joined by joints, directly or through a chain, form one ragdoll.
+    const size_t n = bodies_.size();
+    std::vector<int> parent(n);
+    for (size_t i = 0; i < n; ++i) parent[i] = int(i);
+    auto find = [&](int i) {
+        while (parent[size_t(i)] != i) {
+            parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+            i = parent[size_t(i)];
+        }
+        return i;
+    };
+    for (JointState* j : joints_) {
+        BodyState* a = RegisteredBody(j->joint->Object());
+        RigidBody* connected = j->joint->connectedBody.Get();
+        BodyState* b = connected ? connected->state_.get() : nullptr;
+        if (!a || !b || a == b) continue;
+        const int ra = find(a->listIndex), rb = find(b->listIndex);
+        if (ra != rb) parent[size_t(ra)] = rb;
+    }
+    std::vector<uint64_t> minId(n, ~0ull);
+    std::vector<int> size(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const int r = find(int(i));
+        minId[size_t(r)] = std::min(minId[size_t(r)], bodies_[i]->id);
+        ++size[size_t(r)];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        BodyState& b = *bodies_[i];
+        const int r = find(int(i));
+        const int id = size[size_t(r)] > 1 ? int(minId[size_t(r)] & 0x3fffffffu) + 1 : 0;
+        if (id == b.ragdoll) continue;
+        b.ragdoll = id;
+        ReAdd(b.obj);
+        for (ColliderState* s : b.triggers) ReAdd(s->obj);
+        for (ColliderState* s : b.solids) RecheckPairs(*s);
+        for (ColliderState* s : b.triggers) RecheckPairs(*s);
+    }
+}
+
+// ---- The step -----------------------------------------------------------------------------------
+
+void PhysicsImpl::Step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    Flush();
+    if (descendantsDirty_) RefreshDescendants();
+    SyncKinematics(dt);
+    SyncDynamics();
+    SyncMovers();
+    Flush();
+
+    // Velocities (and, for continuous bodies, poses) before the step: awake bodies only.
+    const int64_t next = step_ + 1;
+    auto snapshot = [&](BodyState* b) {
+        if (b->preStep == next || b->kinematic) return;
+        b->preStep = next;
+        b->preVelocity = Gl(b->rb->getLinearVelocity());
+        const btTransform& w = b->rb->getWorldTransform();
+        b->preOrigin = Gl(w.getOrigin());
+        b->preRotation = Gl(w.getRotation());
+    };
+    for (BodyState* b : moved_) snapshot(b);
+    for (BodyState* b : touched_) snapshot(b);
+    moved_.clear();
+    touched_.clear();
+    woken_.clear();
+
+    step_ = next;
+    dispatcher_->processed.clear();
+    dispatcher_->recording = true;
+    stepping_ = true;
+    dynamics_->stepSimulation(dt, 0, dt);
+    stepping_ = false;
+    dispatcher_->recording = false;
+
+    WriteBack();
+    SweepContinuousDynamics();
+    ScanContacts();
+    dynamics_->ReleasePredictive();
+    for (ColliderState* s : wokenStatics_) {
+        s->wakeQueued = false;
+        if (s->obj.inWorld) s->own->forceActivationState(ISLAND_SLEEPING);
+    }
+    wokenStatics_.clear();
+    DeliverEvents();
+}
+
+void PhysicsImpl::SyncKinematics(float) {
+    for (size_t i = 0; i < kinematics_.size(); ++i) {
+        BodyState& b = *kinematics_[i];
+        Transform& t = b.body->GetTransform();
+        const bool moved = t.ChangeCount() != b.seenChange;
+        if (!moved && !b.hasMovePos && !b.hasMoveRot) {
+            b.teleport = false;
+            continue;
+        }
+        const btTransform from = b.rb->getWorldTransform();
+        Vector3 pos;
+        Quaternion rot;
+        if (moved) {
+            pos = t.Position();
+            rot = t.Rotation();
+            if (!IsFinite(pos) || !IsFinite(rot)) {
+                ReportBadPose(b);
+                BodyPose(b, pos, rot);
+            } else {
+                b.reportedPose = false;
+                if (t.LossyScale() != b.builtScale) RebuildBodyShapes(b);
+            }
+        } else {
+            BodyPose(b, pos, rot);
+        }
+        const bool fromMove = b.hasMovePos || b.hasMoveRot;
+        if (b.hasMovePos) pos = b.movePos;
+        if (b.hasMoveRot) rot = b.moveRot;
+        b.hasMovePos = b.hasMoveRot = false;
+        btTransform to = ComOf(b, pos, rot);
+        btTransform interp = from;
+        bool clamped = false;
+        if (b.teleport) {
+            interp = to;  // no velocity out of a teleport
+            b.teleport = false;
+        } else if (b.body->continuous_) {
+            SweepKinematic(b, from, to, interp, clamped);
+        }
+        b.rb->setInterpolationWorldTransform(interp);
+        b.motion->pose = to;
+        if (fromMove || clamped) {
+            PivotOf(b, to, pos, rot);
+            t.SetPositionAndRotation(pos, rot);
+        }
+        b.seenChange = t.ChangeCount();
+    }
+}
+
+void PhysicsImpl::SyncDynamics() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyState& b = *bodies_[i];
+        if (b.kinematic) continue;
+        Transform& t = b.body->GetTransform();
+        const bool moved = t.ChangeCount() != b.seenChange;
+        if (!moved && !b.hasMovePos && !b.hasMoveRot) continue;
+        Vector3 pos;
+        Quaternion rot;
+        if (moved) {
+            pos = t.Position();
+            rot = t.Rotation();
+            if (!IsFinite(pos) || !IsFinite(rot)) {
+                ReportBadPose(b);
+                b.seenChange = t.ChangeCount();
+                continue;
+            }
+            if (t.LossyScale() != b.builtScale) {
+                // Scaled by game code: the colliders' sizes change with it.
+                RebuildBodyShapes(b);
+            }
+        } else {
+            BodyPose(b, pos, rot);
+        }
+        const bool fromMove = b.hasMovePos || b.hasMoveRot;
+        if (b.hasMovePos) pos = b.movePos;
+        if (b.hasMoveRot) rot = b.moveRot;
+        b.hasMovePos = b.hasMoveRot = false;
+        Teleport(b, pos, rot, fromMove);
+    }
+}
+
+void PhysicsImpl::SyncMovers() {
+    for (size_t i = 0; i < movers_.size(); ++i) {
+        ColliderState& s = *movers_[i];
+        Transform& t = s.collider->GetTransform();
+        if (t.ChangeCount() == s.seenChange) continue;
+        if (t.LossyScale() != s.builtScale) RescaleOwnShape(s);
+        PlaceOwnObject(s);
+        if (s.obj.kind == PhysObject::kStatic && s.obj.inWorld) {
+            // A moved static collider is looked at against sleeping bodies in this step.
+            s.own->forceActivationState(ACTIVE_TAG);
+            if (!s.wakeQueued) {
+                s.wakeQueued = true;
+                wokenStatics_.push_back(&s);
+            }
+            RecheckPairs(s);
+        }
+    }
+}
+
+void PhysicsImpl::WriteBack() {
+    for (BodyState* b : moved_) {
+        if (b->writtenStep == step_ || b->kinematic) continue;
+        b->writtenStep = step_;
+        if (b->lastActiveStep != step_ - 1) woken_.push_back(b);
+        b->lastActiveStep = step_;
+        Vector3 pos;
+        Quaternion rot;
+        BodyPose(*b, pos, rot);
+        if (!IsFinite(pos) || !IsFinite(rot)) {
+            // Never let a broken pose out of the simulation: back to the object's pose, at rest.
+            Log::Error("{}: physics produced a non-finite pose; the body is reset to its object's pose at rest",
+                       ObjectPath(b->body->Object()));
+            Transform& t = b->body->GetTransform();
+            b->rb->setLinearVelocity(btVector3(0, 0, 0));
+            b->rb->setAngularVelocity(btVector3(0, 0, 0));
+            Teleport(*b, t.Position(), t.Rotation(), false);
+            continue;
+        }
+        b->body->GetTransform().SetPositionAndRotation(pos, rot);
+    }
+    // Dynamic bodies below a body that moved stay where physics has them.
+    for (BodyState* b : moved_) {
+        for (BodyState* d : b->bodyDescendants) {
+            if (d->kinematic || !d->rb) continue;
+            Vector3 pos;
+            Quaternion rot;
+            BodyPose(*d, pos, rot);
+            d->body->GetTransform().SetPositionAndRotation(pos, rot);
+            d->seenChange = d->body->GetTransform().ChangeCount();
+        }
+    }
+    for (BodyState* b : moved_) b->seenChange = b->body->GetTransform().ChangeCount();
+}
+
+// ---- Sweeps -------------------------------------------------------------------------------------
+
+namespace {
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(PhysicsImpl& impl, const PhysObject& self) : impl_(impl), self_(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(proxy->m_collisionFilterGroup & m_collisionFilterMask) ||
+            !(m_collisionFilterGroup & proxy->m_collisionFilterMask)) {
+            return false;
+        }
+        const PhysObject* o = impl_.ObjectOf(proxy);
+        return o && o != &self_ && PhysicsImpl::PairAllowed(self_, *o);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        if (PhysObject* o = impl_.ObjectOf(r.m_hitCollisionObject)) {
+            hits.push_back({o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, r.m_hitFraction});
+        }
+        return m_closestHitFraction;  // stays 1: every collider along the way is reported
+    }
+    struct Hit {
+        PhysObject* object;
+        int child;
+        float fraction;
+    };
+    std::vector<Hit> hits;
+
+private:
+    PhysicsImpl& impl_;
+    const PhysObject& self_;
+};
+
+}  // namespace
+
+void PhysicsImpl::SweepShape(ColliderState& sweeper, const PhysObject& self, const btTransform& from,
+                             const btTransform& to) {
+    SweepCallback cb(*this, self);
+    const int layer = LayerOf(self);
+    cb.m_collisionFilterGroup = int(1u << unsigned(layer));
+    cb.m_collisionFilterMask = int(world.Project().collisionMatrix[size_t(layer)]);
+    btWorld_->convexSweepTest(static_cast<btConvexShape*>(sweeper.btShape.get()), from, to, cb, 0);
+    for (const auto& h : cb.hits) sweepHits_.push_back({&sweeper, h.object, h.child, h.fraction});
+}
+
+void PhysicsImpl::SweepKinematic(BodyState& b, const btTransform& from, btTransform& to, btTransform& interp,
+                                 bool& clamped) {
+    // A kinematic body moved far in one step sweeps from its last pose: the first dynamic body in
+    // the way stops it there for this step (so it pushes that body), and every trigger it passes
+    // through on the way reports the contact in this step.
+    const btVector3 delta = to.getOrigin() - from.getOrigin();
+    const float dist = delta.length();
+    const float angle = from.getRotation().angleShortestPath(to.getRotation());
+    if (b.sweepRadius <= 0 || (dist < 0.5f * b.sweepRadius && angle < 0.2f)) return;
+    sweepHits_.clear();
+    for (ColliderState* s : b.solids) {
+        const btTransform child = b.ownShape && s->childIndex >= 0 ? Bt(s->childPos, s->childRot) : btTransform::getIdentity();
+        SweepShape(*s, b.obj, from * child, to * child);
+    }
+    float first = 1;
+    for (const SweepHit& h : sweepHits_) {
+        if (h.object->kind == PhysObject::kBody && !h.object->owner->kinematic) first = std::min(first, h.fraction);
+    }
+    for (const SweepHit& h : sweepHits_) {
+        if (h.object->kind == PhysObject::kTrigger && h.fraction <= first) {
+            if (ColliderState* o = h.object->ColliderAt(h.child)) swept_.push_back({h.sweeper, o});
+        }
+    }
+    btTransform end = to;
+    if (first < 1) {
+        const float t = dist > 0 ? std::max(0.0f, first - 0.002f / dist) : 0.0f;
+        end.setOrigin(from.getOrigin().lerp(to.getOrigin(), t));
+        end.setRotation(from.getRotation().slerp(to.getRotation(), t));
+        // Bullet derives the body's velocity from the interpolation pose: keep the full move's.
+        const btQuaternion turn = to.getRotation() * from.getRotation().inverse();
+        interp.setOrigin(end.getOrigin() - delta);
+        interp.setRotation(turn.inverse() * end.getRotation());
+        clamped = true;
+    }
+    for (ColliderState* s : b.triggers) {
+        sweepHits_.clear();
+        const btTransform rel = from.inverse() * s->own->getWorldTransform();
+        SweepShape(*s, s->obj, from * rel, end * rel);
+        for (const SweepHit& h : sweepHits_) {
+            if (ColliderState* o = h.object->ColliderAt(h.child)) swept_.push_back({s, o});
+        }
+    }
+    sweepHits_.clear();
+    to = end;
+}
+
+void PhysicsImpl::SweepContinuousDynamics() {
+    // Bullet keeps fast continuous bodies out of solid colliders; triggers they fly through in
+    // one step are found here.
+    for (BodyState* b : moved_) {
+        if (b->kinematic || !b->body->continuous_ || b->preStep != step_ || b->sweepRadius <= 0) continue;
+        const btTransform from(Bt(b->preRotation), Bt(b->preOrigin));
+        const btTransform& to = b->rb->getWorldTransform();
+        if ((to.getOrigin() - from.getOrigin()).length() < 0.5f * b->sweepRadius) continue;
+        sweepHits_.clear();
+        for (ColliderState* s : b->solids) {
+            const btTransform child = b->ownShape && s->childIndex >= 0 ? Bt(s->childPos, s->childRot) : btTransform::getIdentity();
+            SweepShape(*s, b->obj, from * child, to * child);
+        }
+        for (const SweepHit& h : sweepHits_) {
+            if (h.object->kind != PhysObject::kTrigger) continue;
+            if (ColliderState* o = h.object->ColliderAt(h.child)) swept_.push_back({h.sweeper, o});
+        }
+        for (ColliderState* s : b->triggers) {
+            sweepHits_.clear();
+            const btTransform rel = from.inverse() * s->own->getWorldTransform();
+            SweepShape(*s, s->obj, from * rel, to * rel);
+            for (const SweepHit& h : sweepHits_) {
+                if (ColliderState* o = h.object->ColliderAt(h.child)) swept_.push_back({s, o});
+            }
+        }
+        sweepHits_.clear();
+    }
+}
+
+void PhysicsImpl::ScanContacts() {
+    BeginScan();
+    Dispatcher& d = *dispatcher_;
+    for (btCollisionAlgorithm* alg : d.processed) {
+        d.manifolds.resizeNoInitialize(0);
+        alg->getAllContactManifolds(d.manifolds);
+        for (int i = 0; i < d.manifolds.size(); ++i) {
+            if (d.manifolds[i]->getNumContacts() > 0) AddManifold(*d.manifolds[i], false);
+        }
+    }
+    auto& predictive = dynamics_->Predictive();
+    for (int i = 0; i < predictive.size(); ++i) {
+        if (predictive[i]->getNumContacts() > 0) AddManifold(*predictive[i], true);
+    }
+    AddSweptTouches();
+    EndScan();
+}
+
+}  // namespace detail
+
+// ---- PhysicsWorld -------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : System(world), impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::OnFixedStep(float fixedDt) { impl_->Step(fixedDt); }
+
+Vector3 PhysicsWorld::Gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    if (!IsFinite(gravity)) {
+        Log::Error("Physics: gravity ({}, {}, {}) is not finite; it stays as it was", gravity.x, gravity.y, gravity.z);
+        return;
+    }
+    impl_->SetGravity(gravity);
+}
+
+bool PhysicsWorld::QueriesHitTriggers() const { return impl_->queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers = hit; }
+
+LayerMask PhysicsWorld::DefaultRaycastLayers() const {
+    const int ignore = GetWorld().Project().NameToLayer("IgnoreRaycast");
+    return ignore >= 0 ? LayerMask(~(1u << unsigned(ignore))) : LayerMask::All();
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask, QueryTriggerInteraction triggers) {
+    const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? impl_->queriesHitTriggers
+                                                                             : triggers == QueryTriggerInteraction::Collide;
+    return impl_->Raycast(origin, direction, hit, maxDistance, mask, hitTriggers);
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance) {
+    return Raycast(origin, direction, hit, maxDistance, DefaultRaycastLayers());
+}
+
+int PhysicsWorld::OverlapSphereNonAlloc(const Vector3& centre, float radius, std::span<Collider*> results,
+                                        LayerMask mask, QueryTriggerInteraction triggers) {
+    const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? impl_->queriesHitTriggers
+                                                                             : triggers == QueryTriggerInteraction::Collide;
+    return impl_->OverlapSphere(centre, radius, results, mask, hitTriggers);
+}
+
+int64_t PhysicsWorld::StepCount() const { return impl_->StepCount(); }
+uint64_t PhysicsWorld::StateHash() const { return impl_->StateHash(); }
+
+uint64_t PhysicsWorld::HashBodyState(uint64_t hash, const float* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        for (int k = 0; k < 4; ++k) {
+            hash ^= (bits >> (8 * k)) & 0xffu;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+int PhysicsWorld::BodyCount() const { return impl_->BodyCount(); }
+int PhysicsWorld::ColliderCount() const { return impl_->ColliderCount(); }
+int PhysicsWorld::ContactPairCount() const { return impl_->ContactPairCount(); }
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+// The physics world of a World: steps the simulation once per fixed step, raises contact
+// callbacks from the step's contacts, and answers queries. Obtain it with
+// `world.Get<engine::PhysicsWorld>()`. Gravity, the fixed step, the layer collision matrix and
+// whether queries hit triggers come from content/project.json.
+//
+// Each step: kinematic bodies take their objects' poses (or their MovePosition targets), static
+// and trigger colliders follow their transforms, game code's teleports of dynamic bodies are
+// applied, the simulation steps once, dynamic bodies write their poses back, then the contact
+// callbacks run from a list collected after the step (a handler may destroy, disable, re-layer,
+// switch kinematic or teleport anything).
+//
+// Contact rules: a trigger contact needs a trigger on one side and a body (kinematic counts) on
+// at least one side; a collision needs two solid colliders and at least one dynamic body. Both
+// sides' colliders' objects and their bodies' objects get the callbacks. Colliders of one body,
+// and of bodies of one ragdoll, never touch each other. Queries see colliders where the last
+// step left them, and colliders added or changed since.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+
+#include "engine/core/layer_mask.h"
+#include "engine/core/math.h"
+#include "engine/physics/collision.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+namespace detail {
+class PhysicsImpl;
+}
+
+class PhysicsWorld : public System {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+
+    /// Steps the simulation once by `fixedDt` seconds and raises the step's contact callbacks.
+    void OnFixedStep(float fixedDt) override;
+
+    /// Gravity in units per second squared.
+    Vector3 Gravity() const;
+    void SetGravity(const Vector3& gravity);
+    /// Whether queries report triggers when asked with QueryTriggerInteraction::UseGlobal.
+    bool QueriesHitTriggers() const;
+    void SetQueriesHitTriggers(bool hit);
+    /// Every layer but "IgnoreRaycast" (when the project names one).
+    LayerMask DefaultRaycastLayers() const;
+
+    /// Casts a ray from `origin` along `direction` (any length but zero) up to `maxDistance`
+    /// and reports the nearest collider on a layer of `mask`. Colliders containing `origin` are
+    /// not reported. False (and `hit` untouched) when nothing is hit.
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                 LayerMask mask, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// The same on the default ray cast layers.
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity());
+    /// Writes the colliders on layers of `mask` that overlap the sphere into `results`, nearest
+    /// first, each once, and returns how many it wrote (never more than `results.size()`).
+    /// The pointers are valid until the end of the frame. Allocates nothing once warmed up.
+    int OverlapSphereNonAlloc(const Vector3& centre, float radius, std::span<Collider*> results,
+                              LayerMask mask = LayerMask::All(),
+                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    /// Number of steps taken so far.
+    int64_t StepCount() const;
+    /// Hash of every body's pose and velocities (bit-exact), in creation order of the bodies:
+    /// equal hashes after the same steps mean the same simulation. See HashBodyState.
+    uint64_t StateHash() const;
+    /// Folds one body's 18 floats (origin xyz, rotation matrix rows, linear and angular velocity
+    /// in Bullet units) into `hash` (FNV-1a over their bytes). Starts from kHashSeed.
+    static uint64_t HashBodyState(uint64_t hash, const float* values, size_t count);
+    static constexpr uint64_t kHashSeed = 1469598103934665603ull;
+
+    /// Counts for diagnostics and tests: bodies, colliders in physics, touching pairs.
+    int BodyCount() const;
+    int ColliderCount() const;
+    int ContactPairCount() const;
+
+    /// Friction of every contact; restitution is zero.
+    static constexpr float kFriction = 0.6f;
+    /// A dynamic body falls asleep after two seconds below both of these speeds.
+    static constexpr float kSleepLinearSpeed = 0.4f;      // units per second
+    static constexpr float kSleepAngularDegrees = 40.0f;  // degrees per second
+
+    /// The internals, for the physics components.
+    detail::PhysicsImpl& Impl() { return *impl_; }
+
+private:
+    std::unique_ptr<detail::PhysicsImpl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/assets/type_registry.h"
+#include "flow/singleton_behaviour.h"
+
+namespace UI::Screens {
+class MainScreen;
+class GameScreen;
+class CompleteLevelScreen;
+class FailLevelScreen;
+class SettingsScreen;
+}  // namespace UI::Screens
+
+namespace Infrastructure::Managers {
+
+/// Holds the five screens of the UI.
+class UIManager : public SingletonBehaviour<UIManager> {
+public:
+    engine::Ref<UI::Screens::MainScreen> mainScreen;
+    engine::Ref<UI::Screens::GameScreen> gameScreen;
+    engine::Ref<UI::Screens::CompleteLevelScreen> completeLevelScreen;
+    engine::Ref<UI::Screens::FailLevelScreen> failLevelScreen;
+    engine::Ref<UI::Screens::SettingsScreen> settingsScreen;
+
+    void Awake() override { SingletonBehaviour<UIManager>::Awake(); }
+
+    static void Describe(engine::TypeInfo<UIManager>& t);
+};
+
+}  // namespace Infrastructure::Managers

@@ -1,0 +1,62 @@
+#include "flow/states/game_state_machine.h"
+
+#include "flow/all_services.h"
+#include "flow/states/boot_state.h"
+#include "flow/states/game_fail_state.h"
+#include "flow/states/game_idle_state.h"
+#include "flow/states/game_play_state.h"
+#include "flow/states/game_win_state.h"
+#include "flow/states/load_state.h"
+#include "flow/states/reset_state.h"
+#include "flow/game_factory.h"
+#include "services/audio/audio_service.h"
+#include "services/data/data_service.h"
+#include "services/data/progress.h"
+#include "services/dynamic_objects/dynamic_objects.h"
+#include "services/haptic/haptic_service.h"
+#include "services/timer/timer_service.h"
+#include "ui/ui_service.h"
+
+namespace Infrastructure::States {
+
+using Services::Audio::AudioService;
+using Services::DataService::IDataService;
+using Services::DataService::Progress;
+using Services::DynamicObjects::IDynamicObjects;
+using Services::Haptic::HapticService;
+using Services::Timer::ITimerService;
+using Services::UI::UIService;
+
+GameStateMachine::GameStateMachine(AllServices& services, Managers::PrefabManager* prefabManager,
+                                   Managers::UIManager* uiManager, Managers::AudioManager* audioManager) {
+    // BootState first: its constructor registers the services the later states take.
+    states[typeid(BootState)] = std::make_unique<BootState>(this, services, prefabManager, uiManager, audioManager);
+    states[typeid(ResetState)] = std::make_unique<ResetState>(this, services.Single<IDynamicObjects>(),
+                                                              services.Single<UIService>(),
+                                                              services.Single<IDataService<Progress>>());
+    states[typeid(LoadState)] = std::make_unique<LoadState>(this, services.Single<IDynamicObjects>(),
+                                                            services.Single<IGameFactory>(),
+                                                            services.Single<IDataService<Progress>>());
+    states[typeid(GameIdleState)] = std::make_unique<GameIdleState>(
+        this, services.Single<UIService>(), services.Single<IGameFactory>(), services.Single<HapticService>(),
+        services.Single<AudioService>(), services.Single<IDynamicObjects>(), services.Single<ITimerService>());
+    states[typeid(GamePlayState)] = std::make_unique<GamePlayState>(
+        this, services.Single<IDataService<Progress>>(), services.Single<UIService>(), services.Single<IGameFactory>(),
+        services.Single<HapticService>(), services.Single<AudioService>());
+    states[typeid(GameWinState)] = std::make_unique<GameWinState>(this, services.Single<IDataService<Progress>>(),
+                                                                  services.Single<UIService>(),
+                                                                  services.Single<IGameFactory>());
+    states[typeid(GameFailState)] =
+        std::make_unique<GameFailState>(this, services.Single<UIService>(), services.Single<IGameFactory>());
+}
+
+GameStateMachine::~GameStateMachine() = default;
+
+Interfaces::IExitableState* GameStateMachine::ChangeState(std::type_index type) {
+    if (currentState) currentState->Exit();
+    // The new state is current before its Enter runs, so an Enter may enter the next state.
+    currentState = states.at(type).get();
+    return currentState;
+}
+
+}  // namespace Infrastructure::States

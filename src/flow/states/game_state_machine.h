@@ -1,0 +1,52 @@
+#pragma once
+// The game flow's state machine: one state object per state class, entered by type.
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+#include "flow/states/state_interfaces.h"
+
+namespace Infrastructure {
+class AllServices;
+}
+namespace Infrastructure::Managers {
+class PrefabManager;
+class UIManager;
+class AudioManager;
+}  // namespace Infrastructure::Managers
+
+namespace Infrastructure::States {
+
+class GameStateMachine {
+public:
+    /// Builds the state table: BootState first (it registers every service), then the others,
+    /// which take their services from the registry.
+    GameStateMachine(AllServices& services, Managers::PrefabManager* prefabManager, Managers::UIManager* uiManager,
+                     Managers::AudioManager* audioManager);
+    ~GameStateMachine();
+
+    /// Exits the current state, makes `TState` current, then enters it (which may enter the next
+    /// state in turn). A state not in the table throws std::out_of_range after the exit.
+    template <class TState>
+    void Enter() {
+        auto* state = ChangeState(std::type_index(typeid(TState)));
+        static_cast<Interfaces::IState*>(dynamic_cast<TState*>(state))->Enter();
+    }
+    template <class TState, class TPayload>
+    void Enter(TPayload payload) {
+        auto* state = ChangeState(std::type_index(typeid(TState)));
+        static_cast<Interfaces::IPayloadedState<TPayload>*>(dynamic_cast<TState*>(state))->Enter(payload);
+    }
+
+    /// The current state, or null before the first Enter.
+    Interfaces::IExitableState* CurrentState() const { return currentState; }
+    template <class TState> bool IsIn() const { return dynamic_cast<TState*>(currentState) != nullptr; }
+
+private:
+    Interfaces::IExitableState* ChangeState(std::type_index type);
+    std::unordered_map<std::type_index, std::unique_ptr<Interfaces::IExitableState>> states;
+    Interfaces::IExitableState* currentState = nullptr;
+};
+
+}  // namespace Infrastructure::States

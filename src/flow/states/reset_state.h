@@ -1,0 +1,22 @@
+#pragma once
+
+#include "flow/service_types.h"
+#include "flow/states/state_interfaces.h"
+
+namespace Infrastructure::States {
+
+/// Disposes every run-time object, resets the data and UI services, then enters LoadState.
+class ResetState : public Interfaces::IState {
+public:
+    ResetState(GameStateMachine* stateMachine, Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::UI::UIService* uiService, Services::DataService::IDataService<Services::DataService::Progress>* dataService);
+    void Enter() override;
+    void Exit() override;
+
+private:
+    GameStateMachine* const stateMachine;
+    Services::DynamicObjects::IDynamicObjects* const dynamicObjects;
+    Services::UI::UIService* const uiService;
+    Services::DataService::IDataService<Services::DataService::Progress>* const dataService;
+};
+
+}  // namespace Infrastructure::States

@@ -1,0 +1,215 @@
+#include "game/level.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+#include "engine/assets/type_registry.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "flow/game_factory.h"
+#include "flow/managers/project_manager.h"
+#include "flow/states/game_fail_state.h"
+#include "flow/states/game_state_machine.h"
+#include "flow/states/game_win_state.h"
+#include "game/camera/camera_follow.h"
+#include "game/entity_contracts.h"
+#include "game/finish.h"
+#include "game/player/player.h"
+#include "game/trigger_counter.h"
+#include "ui/ui_service.h"
+
+namespace Game {
+
+using Infrastructure::Managers::EventParameters;
+using Infrastructure::Managers::ProjectManager;
+
+void Level::Describe(engine::TypeInfo<Level>& t) {
+    t.Field("cameraOffset", &Level::cameraOffset);
+    t.Field("cameraRotation", &Level::cameraRotation);
+    t.Field("startPosition", &Level::startPosition);
+    t.Field("explosionBufferSize", &Level::explosionBufferSize);
+    t.Field("finish", &Level::finish);
+    t.Field("checkToFinish", &Level::checkToFinish);
+    t.Field("finishAcceleration", &Level::finishAcceleration);
+    t.Field("distanceAcceleration", &Level::distanceAcceleration);
+}
+ENGINE_REGISTER_COMPONENT(Level)
+
+namespace {
+constexpr float kTransitionDelaySeconds = 1.0f;
+
+int64_t UnixSecondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Calls `fn` on the behaviours of type T of every active object of the level, in hierarchy order.
+template <class T, class F>
+void ForEachEntity(engine::SceneObject& root, F&& fn) {
+    for (T* entity : root.GetComponentsInChildren<T>(false)) fn(entity);
+}
+}  // namespace
+
+void Level::Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory,
+                 Services::UI::UIService* uiService, Services::Audio::AudioService* audioService,
+                 Services::Haptic::HapticService* hapticService,
+                 Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::Timer::ITimerService* timerService) {
+    this->stateMachine = stateMachine;
+    this->gameFactory = gameFactory;
+    this->uiService = uiService;
+    this->audioService = audioService;
+    this->hapticService = hapticService;
+    this->dynamicObjects = dynamicObjects;
+    this->timerService = timerService;
+    InitEntities();
+}
+
+void Level::InitEntities() {
+    finish->Init(stateMachine);
+    ForEachEntity<InitableBehaviour>(Object(), [this](InitableBehaviour* e) { e->Init(this); });
+}
+
+void Level::StartEntities() {
+    ForEachEntity<StartableBehaviour>(Object(), [](StartableBehaviour* e) { e->StartGame(); });
+}
+
+void Level::StopEntities() {
+    ForEachEntity<StartableBehaviour>(Object(), [](StartableBehaviour* e) { e->StopGame(); });
+}
+
+void Level::StartGame() {
+    isPlay = true;
+    finish->StartGame();
+    StartEntities();
+    StartEvents();
+}
+
+void Level::StopGame() {
+    isPlay = false;
+    finish->StopGame();
+    StopEntities();
+}
+
+void Level::Update() {
+    if (GetWorld().Get<engine::Input>().GetKeyUp(engine::Key::A)) Win();
+    if (isPlay) {
+        SendPosition(gameFactory->Player()->GetTransform().Position());
+        FinishChecker();
+    }
+}
+
+void Level::SendPosition(const engine::Vector3& position) {
+    const float finishZ = finish->GetTransform().Position().z;
+    const float progress = (position.z - startPosition.z) / (finishZ - startPosition.z);
+    uiService->SetProgress(progress);
+}
+
+bool Level::DistanceChecker() const {
+    const float finishZ = finish->GetTransform().Position().z;
+    return std::abs(finishZ - gameFactory->Player()->GetTransform().Position().z) <= distanceAcceleration;
+}
+
+void Level::FinishChecker() {
+    if (!DistanceChecker()) return;
+    Player* player = gameFactory->Player();
+    if (!isAccelerate && checkToFinish->Count() == 0) {
+        gameFactory->CameraFollow()->Unfollow();
+        isAccelerate = true;
+        player->Speed(finishAcceleration);
+    }
+    // Stretch the clear-way volume over the remaining way, for the count of the next steps.
+    const engine::Vector3 p = player->GetTransform().Position();
+    const engine::Vector3 f = finish->GetTransform().Position();
+    engine::Transform& volume = checkToFinish->GetTransform();
+    volume.SetPosition(p + 0.5f * (f - p));
+    const engine::Vector3 world = volume.LossyScale();
+    volume.SetLocalScale(engine::Vector3(world.x, world.y, f.z - p.z));
+}
+
+template <class TState>
+void Level::DelayedTransition() {
+    auto* machine = stateMachine;
+    tween = engine::Tweens::Of(GetWorld()).Sequence().AppendInterval(kTransitionDelaySeconds).AppendCallback([machine] {
+        machine->Enter<TState>();
+    });
+}
+
+void Level::Win() {
+    if (state == GameState::Win) return;
+    tween.Kill(false);
+    state = GameState::Win;
+    DelayedTransition<Infrastructure::States::GameWinState>();
+    EndEvents();
+}
+
+void Level::Fail() {
+    if (state != GameState::Play) return;
+    tween.Kill(false);
+    state = GameState::Fail;
+    DelayedTransition<Infrastructure::States::GameFailState>();
+    EndEvents();
+}
+
+void Level::Restart() {
+    tween.Kill(false);
+    state = GameState::Restart;
+    EndEvents();
+    state = GameState::Play;
+}
+
+void Level::OnDestroy() {
+    // A copy destroyed while still in play (a reset from the main screen, the game quitting)
+    // reports that it was left.
+    if (state == GameState::Play) {
+        state = GameState::Leave;
+        EndEvents();
+    }
+    tween.Kill(false);
+}
+
+void Level::StartEvents() {
+    if (_startEventsSended) return;
+    _startEventsSended = true;
+    try {
+        _startLevelTime = UnixSecondsNow();
+        if (!ProjectManager::AnalyticsAvailable()) return;
+        EventParameters dic;
+        dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
+        dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount()));
+        dic.emplace_back("level_number", int32_t(0));
+        dic.emplace_back("level_name", std::string("Game"));
+        ProjectManager::SendEvent("level_start", dic, true);
+    } catch (const std::exception&) {
+        // Analytics never disturbs play.
+    }
+}
+
+void Level::EndEvents() {
+    if (_endEventsSended) return;
+    _endEventsSended = true;
+    try {
+        EventParameters dic;
+        dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
+        dic.emplace_back("time", float(UnixSecondsNow() - _startLevelTime));
+        dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount()));
+        dic.emplace_back("level_number", int32_t(0));
+        dic.emplace_back("level_name", std::string("Game"));
+        const char* word = "win";
+        switch (state) {
+            case GameState::Win: word = "win"; break;
+            case GameState::Fail: word = "lose"; break;
+            case GameState::Leave: word = "leave"; break;
+            case GameState::Restart: word = "restart"; break;
+            case GameState::Play: word = "play"; break;
+        }
+        dic.emplace_back("result", std::string(word));
+        engine::Log::Info("result: {}", word);
+        ProjectManager::SendEvent("level_finish", dic, true);
+    } catch (const std::exception&) {
+        // Analytics never disturbs play.
+    }
+}
+
+}  // namespace Game

@@ -1,0 +1,98 @@
+#pragma once
+// The level: hands the services to its entities, starts and stops them, reports progress, starts
+// the final run when the way is clear, and moves the game to win or failure.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+#include "engine/tween/tween.h"
+#include "flow/service_types.h"
+
+namespace engine {
+template <class T> class TypeInfo;
+}
+
+namespace Game {
+
+class Finish;
+class TriggerCounter;
+
+class Level : public engine::Behaviour {
+public:
+    enum class GameState { Play = 0, Win = 1, Fail = 2, Leave = 3, Restart = 4 };
+
+    // Camera
+    engine::Vector3 cameraOffset{0, 9, -7};
+    engine::Vector3 cameraRotation{40, 0, 0};  // Euler degrees
+    // Player
+    engine::Vector3 startPosition{0, 0, 0};  // only z is used
+    // Props
+    int explosionBufferSize = 64;
+    engine::Ref<Finish> finish;
+    engine::Ref<TriggerCounter> checkToFinish;
+    float finishAcceleration = 2;
+    float distanceAcceleration = 20;  // world units along z
+
+    /// Stores the services, then initialises every active entity of the level.
+    void Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory,
+              Services::UI::UIService* uiService, Services::Audio::AudioService* audioService,
+              Services::Haptic::HapticService* hapticService,
+              Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::Timer::ITimerService* timerService);
+    void StartGame();
+    void StopGame();
+    /// Progress from start to finish, passed to the in-game screen (clamped there).
+    void SendPosition(const engine::Vector3& position);
+    void Win();
+    void Fail();
+    void Restart();
+
+    int Number() const { return number; }
+    void SetNumber(int value) { number = value; }
+    GameState State() const { return state; }
+    bool IsPlay() const { return isPlay; }
+    bool IsAccelerate() const { return isAccelerate; }
+
+    Infrastructure::IGameFactory* GameFactory() const { return gameFactory; }
+    Services::UI::UIService* UIService() const { return uiService; }
+    Services::Audio::AudioService* AudioService() const { return audioService; }
+    Services::Haptic::HapticService* HapticService() const { return hapticService; }
+    Services::DynamicObjects::IDynamicObjects* DynamicObjects() const { return dynamicObjects; }
+    Services::Timer::ITimerService* TimerService() const { return timerService; }
+
+    void Update() override;
+    void OnDestroy() override;
+
+    static void Describe(engine::TypeInfo<Level>& t);
+
+private:
+    void InitEntities();
+    void StartEntities();
+    void StopEntities();
+    bool DistanceChecker() const;
+    void FinishChecker();
+    void StartEvents();
+    void EndEvents();
+    /// Waits 1 second, then enters `TState`.
+    template <class TState> void DelayedTransition();
+
+    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
+    Infrastructure::IGameFactory* gameFactory = nullptr;
+    Services::UI::UIService* uiService = nullptr;
+    Services::Audio::AudioService* audioService = nullptr;
+    Services::Haptic::HapticService* hapticService = nullptr;
+    Services::DynamicObjects::IDynamicObjects* dynamicObjects = nullptr;
+    Services::Timer::ITimerService* timerService = nullptr;
+    int number = 0;
+    bool isPlay = false;
+    bool isAccelerate = false;
+    GameState state = GameState::Play;
+    engine::TweenHandle tween;
+    bool _endEventsSended = false;
+    bool _startEventsSended = false;
+    int64_t _startLevelTime = 0;
+};
+
+}  // namespace Game

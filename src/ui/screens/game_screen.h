@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+#include "engine/tween/tween.h"
+#include "flow/service_types.h"
+
+namespace engine {
+template <class T> class TypeInfo;
+class SceneObject;
+class Text;
+class Button;
+}  // namespace engine
+namespace UI::Elements {
+class ProgressBar;
+}
+
+namespace UI::Screens {
+
+/// The in-game screen: level number, money, progress and a restart button.
+class GameScreen : public engine::Behaviour {
+public:
+    using CloseCallback = std::function<void()>;
+
+    engine::Ref<engine::Button> RestartBtn;
+    engine::Ref<engine::Text> LevelTextCurrent;
+    engine::Ref<engine::Text> score;
+    engine::Ref<engine::Text> LevelText;
+    engine::Ref<Elements::ProgressBar> progressBar;
+    engine::Ref<engine::SceneObject> GemsPanel;  // laid out; not driven by code
+    float buttonsDuration = 0.3f;                // laid out; not driven by code
+
+    void Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory,
+              Services::DataService::IDataService<Services::DataService::Progress>* dataService,
+              Services::Audio::AudioService* audioService);
+    void SetLevel(int value);
+    void SetScore(int value);
+    void SetProgress(float value);
+    void OnClickRestart();
+    void Reset();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Describe(engine::TypeInfo<GameScreen>& t);
+
+private:
+    void ShowAnimation(CloseCallback callback = nullptr);
+    Services::DataService::IDataService<Services::DataService::Progress>* dataService = nullptr;
+    Services::Audio::AudioService* audioService = nullptr;
+    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
+    Infrastructure::IGameFactory* gameFactory = nullptr;
+    engine::TweenHandle gameScreenSequence;
+};
+
+}  // namespace UI::Screens

@@ -1,0 +1,81 @@
+#include "ui/ui_service.h"
+
+#include "engine/scene/scene_object.h"
+#include "flow/managers/ui_manager.h"
+#include "services/haptic/haptic_service.h"
+#include "ui/elements/progress_bar.h"
+#include "ui/screens/complete_level_screen.h"
+#include "ui/screens/fail_level_screen.h"
+#include "ui/screens/game_screen.h"
+#include "ui/screens/main_screen.h"
+#include "ui/screens/settings_screen.h"
+
+namespace Services::UI {
+
+UIService::UIService(Infrastructure::Managers::UIManager* uiManager,
+                     Infrastructure::States::GameStateMachine* stateMachine,
+                     DataService::IDataService<DataService::Progress>* dataService, Audio::AudioService* audioService,
+                     Haptic::HapticService* hapticService, Infrastructure::IGameFactory* gameFactory)
+    : uiManager(uiManager),
+      stateMachine(stateMachine),
+      dataService(dataService),
+      audioService(audioService),
+      hapticService(hapticService),
+      gameFactory(gameFactory) {
+    InitScreens();
+}
+
+::UI::Screens::GameScreen* UIService::GameScreen() const { return uiManager->gameScreen.Get(); }
+::UI::Screens::CompleteLevelScreen* UIService::CompleteLevelScreen() const {
+    return uiManager->completeLevelScreen.Get();
+}
+
+void UIService::InitScreens() {
+    uiManager->mainScreen->Init(stateMachine, this, audioService, dataService);
+    uiManager->gameScreen->Init(stateMachine, gameFactory, dataService, audioService);
+    uiManager->settingsScreen->Init(audioService, hapticService);
+    uiManager->completeLevelScreen->Init(stateMachine, dataService, audioService);
+    uiManager->failLevelScreen->Init(stateMachine, dataService, audioService);
+    HideAll();
+}
+
+void UIService::HideAll() {
+    uiManager->mainScreen->Object().SetActive(false);
+    uiManager->gameScreen->Object().SetActive(false);
+    uiManager->settingsScreen->Object().SetActive(false);
+    uiManager->completeLevelScreen->Object().SetActive(false);
+    uiManager->failLevelScreen->Object().SetActive(false);
+}
+
+void UIService::ShowMainScreen() {
+    HideAll();
+    uiManager->mainScreen->Object().SetActive(true);
+}
+
+void UIService::ShowGameScreen() {
+    HideAll();
+    uiManager->gameScreen->Object().SetActive(true);
+}
+
+void UIService::ShowCompleteLevelScreen() {
+    hapticService->MediumImpact();
+    HideAll();
+    uiManager->completeLevelScreen->Object().SetActive(true);
+}
+
+void UIService::ShowFailLevelScreen() {
+    HideAll();
+    uiManager->failLevelScreen->Object().SetActive(true);
+}
+
+void UIService::ShowSettingsScreen() { uiManager->settingsScreen->Object().SetActive(true); }
+
+void UIService::SetProgress(float value) { uiManager->gameScreen->SetProgress(value); }
+
+void UIService::UpdateScore(int score) { uiManager->gameScreen->SetScore(score); }
+
+void UIService::GameWin() { uiManager->gameScreen->RestartBtn->Object().SetActive(false); }
+
+void UIService::Reset() { uiManager->gameScreen->Reset(); }
+
+}  // namespace Services::UI

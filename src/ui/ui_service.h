@@ -1,0 +1,48 @@
+#pragma once
+// Shows and hides the five screens and feeds the in-game progress bar.
+
+#include "flow/i_service.h"
+#include "flow/service_types.h"
+
+namespace UI::Screens {
+class GameScreen;
+class CompleteLevelScreen;
+}  // namespace UI::Screens
+
+namespace Services::UI {
+
+class UIService : public Infrastructure::IService {
+public:
+    /// Stores the references, hands every screen its services, then hides them all.
+    UIService(Infrastructure::Managers::UIManager* uiManager, Infrastructure::States::GameStateMachine* stateMachine,
+              DataService::IDataService<DataService::Progress>* dataService, Audio::AudioService* audioService,
+              Haptic::HapticService* hapticService, Infrastructure::IGameFactory* gameFactory);
+
+    ::UI::Screens::GameScreen* GameScreen() const;
+    ::UI::Screens::CompleteLevelScreen* CompleteLevelScreen() const;
+
+    void HideAll();
+    void ShowMainScreen();
+    void ShowGameScreen();
+    void ShowCompleteLevelScreen();
+    void ShowFailLevelScreen();
+    /// Shows settings over whatever is shown.
+    void ShowSettingsScreen();
+    /// The in-game progress bar's value, clamped to [0, 1].
+    void SetProgress(float value);
+    void UpdateScore(int score);
+    void GameWin();
+    void Reset();
+
+private:
+    void InitScreens();
+
+    Infrastructure::Managers::UIManager* const uiManager;
+    Infrastructure::States::GameStateMachine* const stateMachine;
+    DataService::IDataService<DataService::Progress>* const dataService;
+    Audio::AudioService* const audioService;
+    Haptic::HapticService* const hapticService;
+    Infrastructure::IGameFactory* const gameFactory;
+};
+
+}  // namespace Services::UI

@@ -1,0 +1,23 @@
+#include "ui/elements/progress_bar.h"
+
+#include <algorithm>
+
+#include "engine/assets/type_registry.h"
+#include "engine/ui/ui.h"
+
+namespace UI::Elements {
+
+void ProgressBar::Describe(engine::TypeInfo<ProgressBar>& t) { t.Field("slider", &ProgressBar::slider); }
+ENGINE_REGISTER_COMPONENT(ProgressBar)
+
+void ProgressBar::Init(float value) {
+    slider->minValue = 0;
+    slider->maxValue = 1;
+    slider->value = std::clamp(value, 0.0f, 1.0f);
+}
+
+float ProgressBar::Value() const { return slider->value; }
+
+void ProgressBar::SetValue(float value) { slider->value = std::clamp(value, 0.0f, 1.0f); }
+
+}  // namespace UI::Elements

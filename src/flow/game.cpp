@@ -1,0 +1,28 @@
+#include "flow/game.h"
+
+#include "engine/assets/type_registry.h"
+#include "flow/managers/audio_manager.h"
+#include "flow/managers/prefab_manager.h"
+#include "flow/managers/ui_manager.h"
+#include "flow/states/boot_state.h"
+
+namespace Infrastructure {
+
+Game::Game() : services(std::make_unique<AllServices>()) {
+    StateMachine = std::make_unique<States::GameStateMachine>(*services, Managers::PrefabManager::instance(),
+                                                              Managers::UIManager::instance(),
+                                                              Managers::AudioManager::instance());
+}
+
+Game::~Game() = default;
+
+void GameBoot::Describe(engine::TypeInfo<GameBoot>&) {}
+ENGINE_REGISTER_COMPONENT(GameBoot)
+
+void GameBoot::Awake() {
+    // The managers carry a lower execution order, so they have registered by now.
+    game = std::make_unique<Game>();
+    game->StateMachine->Enter<States::BootState>();
+}
+
+}  // namespace Infrastructure

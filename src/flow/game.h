@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/scene/component.h"
+#include "flow/all_services.h"
+#include "flow/states/game_state_machine.h"
+
+namespace engine {
+template <class T> class TypeInfo;
+}
+
+namespace Infrastructure {
+
+/// The game flow: the service registry and the state machine built on it.
+class Game {
+public:
+    Game();
+    ~Game();
+    AllServices& Services() { return *services; }
+
+private:
+    // Declared before the machine so that it outlives the states that hold its services.
+    std::unique_ptr<AllServices> services;
+
+public:
+    std::unique_ptr<States::GameStateMachine> StateMachine;
+};
+
+/// Builds the game flow when the scene is created and walks it to the main screen.
+class GameBoot : public engine::Behaviour {
+public:
+    void Awake() override;
+    Game* GetGame() const { return game.get(); }
+
+    static void Describe(engine::TypeInfo<GameBoot>& t);
+
+private:
+    std::unique_ptr<Game> game;
+};
+
+}  // namespace Infrastructure

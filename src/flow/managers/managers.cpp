@@ -1,0 +1,89 @@
+// Registration of the scene managers and the project manager's counters and analytics entry.
+
+#include <stdexcept>
+
+#include "engine/analytics/analytics.h"
+#include "engine/assets/type_registry.h"
+#include "engine/core/log.h"
+#include "engine/prefs/preferences.h"
+#include "engine/scene/world.h"
+#include "flow/managers/prefab_manager.h"
+#include "flow/managers/project_manager.h"
+#include "flow/managers/ui_manager.h"
+#include "ui/screens/complete_level_screen.h"
+#include "ui/screens/fail_level_screen.h"
+#include "ui/screens/game_screen.h"
+#include "ui/screens/main_screen.h"
+#include "ui/screens/settings_screen.h"
+
+namespace Infrastructure::Managers {
+
+// Managers wake before everything else of the scene, so the boot finds them registered.
+constexpr int kManagerOrder = -100;
+
+void PrefabManager::Describe(engine::TypeInfo<PrefabManager>& t) {
+    t.ExecutionOrder(kManagerOrder);
+    t.Field("isDemo", &PrefabManager::isDemo);
+    t.Field("Demo", &PrefabManager::Demo);
+    t.Field("StartLevels", &PrefabManager::StartLevels);
+    t.Field("Levels", &PrefabManager::Levels);
+    t.Field("Player", &PrefabManager::Player);
+}
+ENGINE_REGISTER_COMPONENT(PrefabManager)
+
+void UIManager::Describe(engine::TypeInfo<UIManager>& t) {
+    t.ExecutionOrder(kManagerOrder);
+    t.Field("mainScreen", &UIManager::mainScreen);
+    t.Field("gameScreen", &UIManager::gameScreen);
+    t.Field("completeLevelScreen", &UIManager::completeLevelScreen);
+    t.Field("failLevelScreen", &UIManager::failLevelScreen);
+    t.Field("settingsScreen", &UIManager::settingsScreen);
+}
+ENGINE_REGISTER_COMPONENT(UIManager)
+
+void ProjectManager::Describe(engine::TypeInfo<ProjectManager>& t) {
+    t.ExecutionOrder(kManagerOrder);
+    t.Field("propsFeedbackCooldown", &ProjectManager::propsFeedbackCooldown);
+}
+ENGINE_REGISTER_COMPONENT(ProjectManager)
+
+namespace {
+engine::World& WorldOf() {
+    ProjectManager* pm = ProjectManager::instance();
+    if (!pm) throw std::runtime_error("ProjectManager is not registered");
+    return pm->GetWorld();
+}
+}  // namespace
+
+int ProjectManager::GetLevelCount() { return WorldOf().Get<engine::Preferences>().GetInt("LevelCount", 0); }
+int ProjectManager::GetLoop() { return WorldOf().Get<engine::Preferences>().GetInt("LevelLoop", 0); }
+
+void ProjectManager::SetLevelCount(int i) {
+    auto& prefs = WorldOf().Get<engine::Preferences>();
+    prefs.SetInt("LevelCount", i);
+    prefs.Save();
+}
+
+void ProjectManager::SetLoop(int i) {
+    auto& prefs = WorldOf().Get<engine::Preferences>();
+    prefs.SetInt("LevelLoop", i);
+    prefs.Save();
+}
+
+bool ProjectManager::AnalyticsAvailable() { return WorldOf().Get<engine::AnalyticsSystem>().Instance() != nullptr; }
+
+void ProjectManager::SendEvent(const std::string& a, const EventParameters& dic, bool buffer) {
+    engine::Log::Info("Send event {}", a);
+    engine::Analytics* analytics = WorldOf().Get<engine::AnalyticsSystem>().Instance();
+    if (!analytics) throw std::runtime_error("no analytics instance");
+    engine::AnalyticsParameters params;
+    for (const auto& [key, value] : dic) {
+        if (const auto* i = std::get_if<int32_t>(&value)) params.Add(key, *i);
+        else if (const auto* f = std::get_if<float>(&value)) params.Add(key, *f);
+        else params.Add(key, std::get<std::string>(value));
+    }
+    analytics->ReportEvent(a, params);
+    if (buffer) analytics->Flush();
+}
+
+}  // namespace Infrastructure::Managers

@@ -143,5 +143,5 @@ void FixMobileDepth::Describe(engine::TypeInfo<FixMobileDepth>&) {}
 ENGINE_REGISTER_COMPONENT(FixMobileDepth)
 
 void FixMobileDepth::Awake() {
-    if (auto* cam = GetComponent<engine::Camera>()) cam->depthTextureMode |= engine::DepthTextureMode::Depth;
+    if (auto* cam = GetComponent<engine::Camera>()) cam->depthTextureMode |= engine::kDepthTextureDepth;
 }

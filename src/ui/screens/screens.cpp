@@ -5,7 +5,7 @@
 
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
-#include "engine/render/screen.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
@@ -187,7 +187,7 @@ void GameScreen::Init(Infrastructure::States::GameStateMachine* machine, Infrast
 
 void GameScreen::Awake() {
     // Tall, narrow screens: make room for the notch.
-    const engine::Vector2 screen = engine::ScreenSize(GetWorld());
+    const engine::Vector2 screen = GetWorld().Get<engine::Input>().ScreenSize();
     if (screen.y > 0 && screen.x / screen.y < 0.54f) {
         auto* rt = LevelText->Object().GetComponent<engine::RectTransform>();
         rt->anchoredPosition.y -= 36;

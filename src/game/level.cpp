@@ -131,9 +131,8 @@ void Level::FinishChecker() {
 template <class TState>
 void Level::DelayedTransition() {
     auto* machine = stateMachine;
-    tween = engine::Tweens::Of(GetWorld()).Sequence().AppendInterval(kTransitionDelaySeconds).AppendCallback([machine] {
-        machine->Enter<TState>();
-    });
+    tween = GetWorld().Get<engine::Tweens>().CreateSequence().AppendInterval(kTransitionDelaySeconds).AppendCallback(
+        [machine] { machine->Enter<TState>(); });
 }
 
 void Level::Win() {

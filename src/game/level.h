@@ -89,7 +89,7 @@ private:
     bool isPlay = false;
     bool isAccelerate = false;
     GameState state = GameState::Play;
-    engine::TweenHandle tween;
+    engine::Tween tween;
     bool _endEventsSended = false;
     bool _startEventsSended = false;
     int64_t _startLevelTime = 0;

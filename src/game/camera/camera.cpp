@@ -73,9 +73,9 @@ bool CameraShaker::IsShaking() const { return shakeTween.IsPlaying(); }
 void CameraShaker::Shake(const ShakeParameters& p) {
     // Shakes never overlap: the previous one jumps to its end first.
     shakeTween.Kill(true);
-    shakeTween = engine::Tweens::Of(GetWorld())
-                     .ShakeLocalPosition(GetTransform(), p.shakeDuration, p.shakeStrength, p.shakeVibrato, 90.0f,
-                                         /*snapping*/ false, /*fadeOut*/ true);
+    // Randomness 90 degrees, no snapping, fading out, on all three axes.
+    shakeTween = engine::ShakeLocalPosition(GetTransform(), p.shakeDuration, p.shakeStrength, p.shakeVibrato, 90.0f,
+                                            /*fadeOut*/ true);
 }
 
 // ---- Borders

@@ -22,7 +22,7 @@ public:
 
 private:
     void Shake(const ShakeParameters& parameters);
-    engine::TweenHandle shakeTween;
+    engine::Tween shakeTween;
 };
 
 }  // namespace Game

@@ -48,7 +48,7 @@ private:
     bool fstLock = false, sndLock = false;
     bool fstLockSafe = false, sndLockSafe = false;
     bool isLock = false;
-    engine::TweenHandle sequence;
+    engine::Tween sequence;
 };
 
 }  // namespace UI::Elements

@@ -38,12 +38,12 @@ void StarBar::Init(int s1, int s2, int s3, int v) {
     star3Value = s3;
     for (auto* s : {star1.Get(), star2.Get(), star3.Get()}) s->SetActive(false);
     starSequence.Kill(false);
-    starSequence = engine::Tweens::Of(GetWorld()).Sequence();
+    starSequence = GetWorld().Get<engine::Tweens>().CreateSequence();
     oldCountStars = 0;
     SetValue(v, false, false);
 }
 
-engine::TweenHandle StarBar::EnableAnimation(float duration) {
+engine::Tween StarBar::EnableAnimation(float duration) {
     auto fade = UIEffector::FadeInElement(slider->Object(), duration, Ease::OutQuad);
     fade.OnComplete([this] { SetValue(value, true, true); });
     return fade;
@@ -78,7 +78,7 @@ void StarBar::SetValue(int v, bool animation, bool stars) {
 void StarBar::SliderAnim(float to, float duration) {
     sliderTween.Kill(false);
     engine::Ref<engine::Slider> s = slider;
-    sliderTween = engine::Tweens::Of(GetWorld()).To(
+    sliderTween = GetWorld().Get<engine::Tweens>().To<float>(
         [s] { return s ? s->value : 0.0f; }, [s](float v) {
             if (s) s->value = v;
         },
@@ -89,7 +89,7 @@ void StarBar::SetStars(int count, bool animation) {
     if (count == oldCountStars) return;
     oldCountStars = count;
     starSequence.Kill(true);
-    auto seq = engine::Tweens::Of(GetWorld()).Sequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
     starSequence = seq;
     const int n = std::clamp(count, 0, 3);
     countStars = n;
@@ -147,7 +147,7 @@ bool IsZeroScale(const engine::Vector3& s) { return glm::dot(s, s) < 1e-10f; }
 }  // namespace
 
 void DoubleButton::Awake() {
-    sequence = engine::Tweens::Of(GetWorld()).Sequence();
+    sequence = GetWorld().Get<engine::Tweens>().CreateSequence();
     fstLock = fstLockSafe;
     sndLock = sndLockSafe;
     isLock = false;
@@ -173,7 +173,7 @@ void DoubleButton::Swap(engine::Button& from, engine::Button& to, bool toSecond)
     fstLock = sndLock = true;
     fstLockSafe = toSecond;
     sndLockSafe = !toSecond;
-    auto seq = engine::Tweens::Of(GetWorld()).Sequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
     sequence = seq;
     from.GetTransform().SetLocalScale(engine::Vector3(1));
     seq.Insert(0, UIEffector::ZoomOutElement(from.Object(), animDuration, Ease::OutBack));
@@ -199,7 +199,7 @@ void DoubleButton::Unlock() {
 void DoubleButton::Inactive() {
     sequence.Kill(true);
     if (IsZeroScale(GetTransform().LocalScale())) return;
-    auto seq = engine::Tweens::Of(GetWorld()).Sequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
     seq.Append(UIEffector::ZoomOutElement(Object(), animDuration, Ease::OutBack));
     sequence = seq;
 }
@@ -207,7 +207,7 @@ void DoubleButton::Inactive() {
 void DoubleButton::Active() {
     sequence.Kill(true);
     if (!IsZeroScale(GetTransform().LocalScale())) return;
-    auto seq = engine::Tweens::Of(GetWorld()).Sequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
     seq.Append(UIEffector::ZoomInElement(Object(), animDuration, Ease::OutBack));
     sequence = seq;
 }

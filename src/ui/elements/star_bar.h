@@ -25,7 +25,7 @@ public:
     void Increment() { SetValue(value + 1, true, true); }
     void Decrement() { SetValue(value - 1, true, true); }
     /// Fades the bar in, then moves the slider and pops the stars.
-    engine::TweenHandle EnableAnimation(float duration);
+    engine::Tween EnableAnimation(float duration);
     int Stars() const { return countStars; }
     int Value() const { return value; }
     void SetValue(int value, bool animation, bool stars);
@@ -39,8 +39,8 @@ private:
     int value = 0;
     int countStars = 0;
     int oldCountStars = 0;
-    engine::TweenHandle starSequence;
-    engine::TweenHandle sliderTween;
+    engine::Tween starSequence;
+    engine::Tween sliderTween;
 };
 
 }  // namespace UI::Elements

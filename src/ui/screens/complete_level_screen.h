@@ -55,13 +55,13 @@ public:
     static void Describe(engine::TypeInfo<CompleteLevelScreen>& t);
 
 private:
-    engine::TweenHandle AnimStars(int count, float duration);
+    engine::Tween AnimStars(int count, float duration);
 
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Services::DataService::IDataService<Services::DataService::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     int stars = 0;
-    engine::TweenHandle sequence;
+    engine::Tween sequence;
     bool lockButton = false;
 };
 

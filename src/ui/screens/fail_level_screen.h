@@ -37,7 +37,7 @@ private:
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Services::DataService::IDataService<Services::DataService::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
-    engine::TweenHandle failLevelScreenSequence;
+    engine::Tween failLevelScreenSequence;
     bool resetButtonLock = false;
 };
 

@@ -53,7 +53,7 @@ private:
     Services::Audio::AudioService* audioService = nullptr;
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Infrastructure::IGameFactory* gameFactory = nullptr;
-    engine::TweenHandle gameScreenSequence;
+    engine::Tween gameScreenSequence;
 };
 
 }  // namespace UI::Screens

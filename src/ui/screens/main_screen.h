@@ -55,7 +55,7 @@ private:
     engine::Vector3 tapToStartScale{1, 1, 1};
     engine::Vector2 settingsBtnPosition{0, 0};
     engine::Vector2 gemsPanelPosition{0, 0};
-    engine::TweenHandle mainScreenSequence;
+    engine::Tween mainScreenSequence;
 };
 
 }  // namespace UI::Screens

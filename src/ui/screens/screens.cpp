@@ -89,7 +89,7 @@ void MainScreen::ShowAnimation(CloseCallback callback) {
     SetAnchoredPosition(*SettingBtn, settingsBtnPosition);
     SetAnchoredPosition(*GemsPanel, gemsPanelPosition);
 
-    auto seq = engine::Tweens::Of(GetWorld()).Sequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
     seq.Insert(0, UIEffector::ZoomInElement(*GameTitle, animDuration * 1.5f, gameTitleScale, Ease::OutBack));
     seq.Insert(0, UIEffector::SlideInDownElement(*GameTitle, 800, animDuration, Ease::OutBack));
     seq.Insert(0, UIEffector::ZoomInElement(*TapToStart, animDuration, tapToStartScale, Ease::OutBack));
@@ -205,7 +205,7 @@ void GameScreen::OnDisable() { gameScreenSequence.Kill(true); }
 
 void GameScreen::ShowAnimation(CloseCallback callback) {
     gameScreenSequence.Kill(true);
-    auto seq = engine::Tweens::Of(GetWorld()).Sequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
     seq.Insert(0, UIEffector::FadeInText(*LevelTextCurrent, 0.5f, Ease::OutQuad));
     seq.Insert(0, UIEffector::ZoomInElement(RestartBtn->Object(), 0.3f, Ease::OutBack));
     seq.OnComplete([callback] {
@@ -276,8 +276,8 @@ void CompleteLevelScreen::OnDisable() { sequence.Kill(true); }
 
 void CompleteLevelScreen::EnableAnimation() {
     lockButton = true;
-    auto& tweens = engine::Tweens::Of(GetWorld());
-    auto seq = tweens.Sequence();
+    auto& tweens = GetWorld().Get<engine::Tweens>();
+    auto seq = tweens.CreateSequence();
     sequence = seq;
     const float d = animDuration;
     seq.Insert(0, UIEffector::SlideInDownElement(*curtain, 1100, d, Ease::OutBack));
@@ -302,15 +302,15 @@ void CompleteLevelScreen::EnableAnimation() {
     seq.OnComplete([this] { lockButton = false; });
 }
 
-engine::TweenHandle CompleteLevelScreen::AnimStars(int count, float duration) {
-    auto& tweens = engine::Tweens::Of(GetWorld());
-    auto seq = tweens.Sequence();
+engine::Tween CompleteLevelScreen::AnimStars(int count, float duration) {
+    auto& tweens = GetWorld().Get<engine::Tweens>();
+    auto seq = tweens.CreateSequence();
     engine::Image* on[3] = {star1On.Get(), star2On.Get(), star3On.Get()};
     engine::Image* off[3] = {star1Off.Get(), star2Off.Get(), star3Off.Get()};
     const int n = std::clamp(count, 0, 3);
     for (int i = 0; i < n; ++i) {
         on[i]->Object().SetActive(true);
-        auto sub = tweens.Sequence();
+        auto sub = tweens.CreateSequence();
         sub.Append(UIEffector::ZoomInElement(on[i]->Object(), duration, Ease::OutBack));
         sub.Insert(0, UIEffector::FadeInImage(*on[i], duration, Ease::OutQuad));
         engine::Ref<engine::Image> dark(off[i]);
@@ -349,7 +349,7 @@ void FailLevelScreen::Init(Infrastructure::States::GameStateMachine* machine,
 
 void FailLevelScreen::OnEnable() {
     resetButtonLock = true;
-    auto seq = engine::Tweens::Of(GetWorld()).Sequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
     RestartLevelBtn->GetTransform().SetLocalScale(engine::Vector3(0));
     seq.Insert(0, UIEffector::ZoomInElement(*RestartLevelBtn, 0.3f, Ease::OutBack));
     seq.OnComplete([this] { resetButtonLock = false; });

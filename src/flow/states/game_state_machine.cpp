@@ -33,7 +33,8 @@ GameStateMachine::GameStateMachine(AllServices& services, Managers::PrefabManage
     states[typeid(BootState)] = std::make_unique<BootState>(this, services, prefabManager, uiManager, audioManager);
     states[typeid(ResetState)] = std::make_unique<ResetState>(this, services.Single<IDynamicObjects>(),
                                                               services.Single<UIService>(),
-                                                              services.Single<IDataService<Progress>>());
+                                                              services.Single<IDataService<Progress>>(),
+                                                              services.Single<ITimerService>());
     states[typeid(LoadState)] = std::make_unique<LoadState>(this, services.Single<IDynamicObjects>(),
                                                             services.Single<IGameFactory>(),
                                                             services.Single<IDataService<Progress>>());

@@ -5,10 +5,12 @@
 
 namespace Infrastructure::States {
 
-/// Disposes every run-time object, resets the data and UI services, then enters LoadState.
+/// Disposes every run-time object and the level's unnamed timers, resets the data and UI
+/// services, then enters LoadState.
 class ResetState : public Interfaces::IState {
 public:
-    ResetState(GameStateMachine* stateMachine, Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::UI::UIService* uiService, Services::DataService::IDataService<Services::DataService::Progress>* dataService);
+    ResetState(GameStateMachine* stateMachine, Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::UI::UIService* uiService, Services::DataService::IDataService<Services::DataService::Progress>* dataService,
+               Services::Timer::ITimerService* timerService);
     void Enter() override;
     void Exit() override;
 
@@ -17,6 +19,7 @@ private:
     Services::DynamicObjects::IDynamicObjects* const dynamicObjects;
     Services::UI::UIService* const uiService;
     Services::DataService::IDataService<Services::DataService::Progress>* const dataService;
+    Services::Timer::ITimerService* const timerService;
 };
 
 }  // namespace Infrastructure::States

@@ -81,11 +81,17 @@ void BootState::Exit() {}
 // ---- ResetState
 
 ResetState::ResetState(GameStateMachine* stateMachine, IDynamicObjects* dynamicObjects, UIService* uiService,
-                       IDataService<Progress>* dataService)
-    : stateMachine(stateMachine), dynamicObjects(dynamicObjects), uiService(uiService), dataService(dataService) {}
+                       IDataService<Progress>* dataService, ITimerService* timerService)
+    : stateMachine(stateMachine),
+      dynamicObjects(dynamicObjects),
+      uiService(uiService),
+      dataService(dataService),
+      timerService(timerService) {}
 
 void ResetState::Enter() {
     dynamicObjects->DisposeAll();
+    // Timers made by the level's entities go with the level; named ones ("PropsFeedback") stay.
+    timerService->RemoveUnnamed();
     dataService->Reset();
     uiService->Reset();
     stateMachine->Enter<LoadState>();

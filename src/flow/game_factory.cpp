@@ -59,7 +59,7 @@ engine::SceneObject* GameFactory::LoadLevel(int level) {
     }
     engine::SceneObject& copy = prefabManager->GetWorld().Instantiate(**chosen);
     currentLevel = copy.GetComponent<::Game::Level>();
-    currentLevel->Number(index - 1);
+    currentLevel->SetNumber(index - 1);
     Managers::ProjectManager::SetLevelCount(index - 1);
     const int m = n + 1;
     if (m % 17 == 0) Managers::ProjectManager::SetLoop(m / 17);

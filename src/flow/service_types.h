@@ -9,8 +9,10 @@ class IDynamicObjects;
 }
 namespace Services::DataService {
 template <class T> class IDataService;
+}
+namespace Infrastructure {
 class Progress;
-}  // namespace Services::DataService
+}
 namespace Services::Audio {
 class AudioService;
 }

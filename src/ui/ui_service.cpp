@@ -1,6 +1,7 @@
 #include "ui/ui_service.h"
 
 #include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
 #include "flow/managers/ui_manager.h"
 #include "services/haptic/haptic_service.h"
 #include "ui/elements/progress_bar.h"
@@ -14,7 +15,7 @@ namespace Services::UI {
 
 UIService::UIService(Infrastructure::Managers::UIManager* uiManager,
                      Infrastructure::States::GameStateMachine* stateMachine,
-                     DataService::IDataService<DataService::Progress>* dataService, Audio::AudioService* audioService,
+                     DataService::IDataService<Infrastructure::Progress>* dataService, Audio::AudioService* audioService,
                      Haptic::HapticService* hapticService, Infrastructure::IGameFactory* gameFactory)
     : uiManager(uiManager),
       stateMachine(stateMachine),

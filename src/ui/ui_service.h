@@ -15,7 +15,7 @@ class UIService : public Infrastructure::IService {
 public:
     /// Stores the references, hands every screen its services, then hides them all.
     UIService(Infrastructure::Managers::UIManager* uiManager, Infrastructure::States::GameStateMachine* stateMachine,
-              DataService::IDataService<DataService::Progress>* dataService, Audio::AudioService* audioService,
+              DataService::IDataService<Infrastructure::Progress>* dataService, Audio::AudioService* audioService,
               Haptic::HapticService* hapticService, Infrastructure::IGameFactory* gameFactory);
 
     ::UI::Screens::GameScreen* GameScreen() const;
@@ -39,7 +39,7 @@ private:
 
     Infrastructure::Managers::UIManager* const uiManager;
     Infrastructure::States::GameStateMachine* const stateMachine;
-    DataService::IDataService<DataService::Progress>* const dataService;
+    DataService::IDataService<Infrastructure::Progress>* const dataService;
     Audio::AudioService* const audioService;
     Haptic::HapticService* const hapticService;
     Infrastructure::IGameFactory* const gameFactory;

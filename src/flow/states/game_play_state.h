@@ -8,13 +8,13 @@ namespace Infrastructure::States {
 /// Shows the in-game screen and starts the player and the level; leaving stops them.
 class GamePlayState : public Interfaces::IState {
 public:
-    GamePlayState(GameStateMachine* stateMachine, Services::DataService::IDataService<Services::DataService::Progress>* dataService, Services::UI::UIService* uiService, IGameFactory* gameFactory, Services::Haptic::HapticService* hapticService, Services::Audio::AudioService* audioService);
+    GamePlayState(GameStateMachine* stateMachine, Services::DataService::IDataService<Infrastructure::Progress>* dataService, Services::UI::UIService* uiService, IGameFactory* gameFactory, Services::Haptic::HapticService* hapticService, Services::Audio::AudioService* audioService);
     void Enter() override;
     void Exit() override;
 
 private:
     GameStateMachine* const stateMachine;
-    Services::DataService::IDataService<Services::DataService::Progress>* const dataService;
+    Services::DataService::IDataService<Infrastructure::Progress>* const dataService;
     Services::UI::UIService* const uiService;
     IGameFactory* const gameFactory;
     Services::Haptic::HapticService* const hapticService;

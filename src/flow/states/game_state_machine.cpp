@@ -21,7 +21,6 @@ namespace Infrastructure::States {
 
 using Services::Audio::AudioService;
 using Services::DataService::IDataService;
-using Services::DataService::Progress;
 using Services::DynamicObjects::IDynamicObjects;
 using Services::Haptic::HapticService;
 using Services::Timer::ITimerService;

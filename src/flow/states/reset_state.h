@@ -9,7 +9,7 @@ namespace Infrastructure::States {
 /// services, then enters LoadState.
 class ResetState : public Interfaces::IState {
 public:
-    ResetState(GameStateMachine* stateMachine, Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::UI::UIService* uiService, Services::DataService::IDataService<Services::DataService::Progress>* dataService,
+    ResetState(GameStateMachine* stateMachine, Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::UI::UIService* uiService, Services::DataService::IDataService<Infrastructure::Progress>* dataService,
                Services::Timer::ITimerService* timerService);
     void Enter() override;
     void Exit() override;
@@ -18,7 +18,7 @@ private:
     GameStateMachine* const stateMachine;
     Services::DynamicObjects::IDynamicObjects* const dynamicObjects;
     Services::UI::UIService* const uiService;
-    Services::DataService::IDataService<Services::DataService::Progress>* const dataService;
+    Services::DataService::IDataService<Infrastructure::Progress>* const dataService;
     Services::Timer::ITimerService* const timerService;
 };
 

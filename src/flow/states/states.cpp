@@ -31,7 +31,6 @@ namespace Infrastructure::States {
 using Services::Audio::AudioService;
 using Services::DataService::DataService;
 using Services::DataService::IDataService;
-using Services::DataService::Progress;
 using Services::DynamicObjects::DynamicObjects;
 using Services::DynamicObjects::IDynamicObjects;
 using Services::Haptic::HapticService;

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/assets/type_registry.h"
-#include "engine/ui/ui.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 
 namespace UI::Elements {
 

@@ -41,7 +41,7 @@ public:
     bool LockButton() const { return lockButton; }
 
     void Init(Infrastructure::States::GameStateMachine* stateMachine,
-              Services::DataService::IDataService<Services::DataService::Progress>* dataService,
+              Services::DataService::IDataService<Infrastructure::Progress>* dataService,
               Services::Audio::AudioService* audioService);
     /// The stars clamped to [0, 3], times 10.
     static int GetMoney(int stars);
@@ -58,7 +58,7 @@ private:
     engine::Tween AnimStars(int count, float duration);
 
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
-    Services::DataService::IDataService<Services::DataService::Progress>* dataService = nullptr;
+    Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     int stars = 0;
     engine::Tween sequence;

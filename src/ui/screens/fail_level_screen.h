@@ -22,7 +22,7 @@ public:
     engine::Ref<engine::Text> Score;                 // laid out; not driven by code
 
     void Init(Infrastructure::States::GameStateMachine* stateMachine,
-              Services::DataService::IDataService<Services::DataService::Progress>* dataService,
+              Services::DataService::IDataService<Infrastructure::Progress>* dataService,
               Services::Audio::AudioService* audioService);
     void OnClickRestartLevel();
     void Reset() {}
@@ -35,7 +35,7 @@ public:
 
 private:
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
-    Services::DataService::IDataService<Services::DataService::Progress>* dataService = nullptr;
+    Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     engine::Tween failLevelScreenSequence;
     bool resetButtonLock = false;

@@ -33,7 +33,7 @@ public:
     float buttonsDuration = 0.3f;                // laid out; not driven by code
 
     void Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory,
-              Services::DataService::IDataService<Services::DataService::Progress>* dataService,
+              Services::DataService::IDataService<Infrastructure::Progress>* dataService,
               Services::Audio::AudioService* audioService);
     void SetLevel(int value);
     void SetScore(int value);
@@ -49,7 +49,7 @@ public:
 
 private:
     void ShowAnimation(CloseCallback callback = nullptr);
-    Services::DataService::IDataService<Services::DataService::Progress>* dataService = nullptr;
+    Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Infrastructure::IGameFactory* gameFactory = nullptr;

@@ -30,7 +30,7 @@ public:
 
     void Init(Infrastructure::States::GameStateMachine* stateMachine, Services::UI::UIService* uiService,
               Services::Audio::AudioService* audioService,
-              Services::DataService::IDataService<Services::DataService::Progress>* dataService);
+              Services::DataService::IDataService<Infrastructure::Progress>* dataService);
     void OnClickStartPlay();
     void OnClickSetting();
     void Reset() {}
@@ -48,7 +48,7 @@ private:
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Services::UI::UIService* uiService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
-    Services::DataService::IDataService<Services::DataService::Progress>* dataService = nullptr;
+    Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;
     bool isLock = false;
     engine::Vector2 gameTitlePosition{0, 0};
     engine::Vector3 gameTitleScale{1, 1, 1};

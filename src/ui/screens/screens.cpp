@@ -9,7 +9,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
-#include "engine/ui/ui.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 #include "flow/game_factory.h"
 #include "flow/states/game_play_state.h"
 #include "flow/states/game_state_machine.h"
@@ -57,7 +61,7 @@ ENGINE_REGISTER_COMPONENT(MainScreen)
 
 void MainScreen::Init(Infrastructure::States::GameStateMachine* machine, Services::UI::UIService* ui,
                       Services::Audio::AudioService* audio,
-                      Services::DataService::IDataService<Services::DataService::Progress>* data) {
+                      Services::DataService::IDataService<Infrastructure::Progress>* data) {
     stateMachine = machine;
     uiService = ui;
     audioService = audio;
@@ -176,7 +180,7 @@ void GameScreen::Describe(engine::TypeInfo<GameScreen>& t) {
 ENGINE_REGISTER_COMPONENT(GameScreen)
 
 void GameScreen::Init(Infrastructure::States::GameStateMachine* machine, Infrastructure::IGameFactory* factory,
-                      Services::DataService::IDataService<Services::DataService::Progress>* data,
+                      Services::DataService::IDataService<Infrastructure::Progress>* data,
                       Services::Audio::AudioService* audio) {
     stateMachine = machine;
     gameFactory = factory;
@@ -253,7 +257,7 @@ void CompleteLevelScreen::Describe(engine::TypeInfo<CompleteLevelScreen>& t) {
 ENGINE_REGISTER_COMPONENT(CompleteLevelScreen)
 
 void CompleteLevelScreen::Init(Infrastructure::States::GameStateMachine* machine,
-                               Services::DataService::IDataService<Services::DataService::Progress>* data,
+                               Services::DataService::IDataService<Infrastructure::Progress>* data,
                                Services::Audio::AudioService* audio) {
     stateMachine = machine;
     dataService = data;
@@ -340,7 +344,7 @@ void FailLevelScreen::Describe(engine::TypeInfo<FailLevelScreen>& t) {
 ENGINE_REGISTER_COMPONENT(FailLevelScreen)
 
 void FailLevelScreen::Init(Infrastructure::States::GameStateMachine* machine,
-                           Services::DataService::IDataService<Services::DataService::Progress>* data,
+                           Services::DataService::IDataService<Infrastructure::Progress>* data,
                            Services::Audio::AudioService* audio) {
     stateMachine = machine;
     dataService = data;

@@ -1,0 +1,145 @@
+// The whole loop on the real scene: boot, start, run to the finish, win, next level, restart, fail.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/ui/text.h"
+#include "flow/managers/prefab_manager.h"
+#include "flow/states/boot_state.h"
+#include "flow/states/game_fail_state.h"
+#include "flow/states/game_idle_state.h"
+#include "flow/states/game_play_state.h"
+#include "flow/states/game_win_state.h"
+#include "flow/states/reset_state.h"
+#include "flow_fixture.h"
+
+using namespace Infrastructure::States;
+
+namespace {
+constexpr const char* kStart = "Canvas/MainScreen/StartArea";
+
+std::string LabelText(FlowFixture& f, const std::string& path) {
+    engine::SceneObject* o = f.Find(path);
+    auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : "<missing>";
+}
+
+// Waits out the main screen's show animation, then taps to start.
+void StartPlay(FlowFixture& f) {
+    f.World().StepSeconds(1.0);
+    f.TapOn(kStart);
+}
+}  // namespace
+
+TEST(GameFlow, BootEndsIdleWithOneLevelAndOnePlayerCopy) {
+    FlowFixture f;
+    ASSERT_TRUE(f.Booted());
+    EXPECT_TRUE(f.In<GameIdleState>());
+    EXPECT_EQ(f.World().Time().targetFrameRate, 120);
+    EXPECT_EQ(f.World().Scene().FindObjectsOfType<Game::Level>().size(), 1u);
+    EXPECT_EQ(f.World().Scene().FindObjectsOfType<Game::Player>().size(), 1u);
+    EXPECT_TRUE(f.Shown("Canvas/MainScreen"));
+    EXPECT_FALSE(f.Shown("Canvas/GameScreen"));
+    EXPECT_EQ(f.Level()->Object().Name(), "Start1");
+}
+
+TEST(GameFlow, TapDuringTheShowAnimationIsIgnoredThenStartsPlay) {
+    FlowFixture f;
+    f.TapOn(kStart);
+    EXPECT_TRUE(f.In<GameIdleState>()) << "the main screen is still animating";
+    StartPlay(f);
+    EXPECT_TRUE(f.In<GamePlayState>());
+    EXPECT_TRUE(f.Shown("Canvas/GameScreen"));
+    EXPECT_TRUE(f.Player()->IsPlay());
+    EXPECT_EQ(LabelText(f, "Canvas/GameScreen/LevelTextCurrent"), "LEVEL 1");
+}
+
+TEST(GameFlow, RunningToTheFinishWinsAndTheNextTapLoadsTheNextLevel) {
+    FlowFixture f;
+    StartPlay(f);
+    const float startZ = f.Player()->GetTransform().Position().z;
+    ASSERT_TRUE(f.RunUntil([&] { return f.Level()->State() == Game::Level::GameState::Win; }, 60))
+        << "the player never reached the finish; it is at z = " << f.Player()->GetTransform().Position().z;
+    EXPECT_GT(f.Player()->GetTransform().Position().z, startZ + 50);
+    EXPECT_TRUE(f.In<GamePlayState>()) << "the win waits a second";
+    f.World().StepSeconds(1.05);
+    ASSERT_TRUE(f.In<GameWinState>());
+    EXPECT_TRUE(f.Shown("Canvas/CompleteLevelScreen"));
+    EXPECT_EQ(LabelText(f, "Canvas/CompleteLevelScreen/Block/Level"), "LEVEL 1");
+    EXPECT_EQ(f.Prefs().GetInt("level", 0), 2);
+    EXPECT_EQ(f.Prefs().GetInt("money", 0), 30);
+
+    f.World().StepSeconds(2.1);  // the next button accepts clicks once its animation is over
+    f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
+    EXPECT_TRUE(f.In<GameIdleState>());
+    f.World().Step(1);
+    EXPECT_EQ(f.Level()->Object().Name(), "Start2");
+    EXPECT_EQ(f.World().Scene().FindObjectsOfType<Game::Level>().size(), 1u) << "the old copy is gone";
+    EXPECT_EQ(LabelText(f, "Canvas/MainScreen/GemsPanel/GemsCounter"), "30");
+}
+
+TEST(GameFlow, RestartDuringPlayReloadsTheSameLevel) {
+    FlowFixture f;
+    StartPlay(f);
+    f.World().StepSeconds(2);
+    EXPECT_GT(f.Player()->GetTransform().Position().z, 5);
+    engine::LogCapture log;
+    f.TapOn("Canvas/GameScreen/RestartBtn");
+    EXPECT_TRUE(log.Contains("ADSA"));
+    EXPECT_TRUE(f.In<GameIdleState>());
+    EXPECT_TRUE(f.Shown("Canvas/MainScreen"));
+    f.World().Step(1);
+    EXPECT_EQ(f.Level()->Object().Name(), "Start1");
+    EXPECT_NEAR(f.Player()->GetTransform().Position().z, 0, 1e-3);
+    EXPECT_EQ(f.Prefs().GetInt("level", 1), 1);
+}
+
+TEST(GameFlow, KeyAWinsFromTheMainScreen) {
+    FlowFixture f;
+    f.World().Script().KeyPress(engine::Key::A);
+    f.World().Step(2);
+    EXPECT_EQ(f.Level()->State(), Game::Level::GameState::Win);
+    f.World().StepSeconds(1.05);
+    EXPECT_TRUE(f.In<GameWinState>());
+    EXPECT_EQ(f.Prefs().GetInt("level", 0), 2);
+}
+
+TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {
+    FlowFixture f;
+    // A level whose runway holds an enemy-tagged body right ahead of the start.
+    auto blocked = f.World().Parse(R"({
+        "name": "Blocked",
+        "components": [ { "type": "Level", "finish": { "ref": "Finish#Finish" },
+                          "checkToFinish": { "ref": "ClearWay#TriggerCounter" } } ],
+        "children": [
+          { "name": "Ground", "position": [0, -0.5, 20], "components": [ { "type": "BoxCollider", "size": [10, 1, 60] } ] },
+          { "name": "Enemy", "tag": "Enemy", "layer": "Enemy", "position": [0, 1, 6], "components": [
+              { "type": "RigidBody", "mass": 1, "isKinematic": true },
+              { "type": "CapsuleCollider", "radius": 0.4, "height": 1.8 } ] },
+          { "name": "Finish", "position": [0, 1, 40], "components": [
+              { "type": "BoxCollider", "isTrigger": true, "size": [10, 2, 1] }, { "type": "Finish" } ] },
+          { "name": "ClearWay", "position": [0, 1, 30], "components": [
+              { "type": "BoxCollider", "isTrigger": true, "size": [10, 2, 1] }, { "type": "TriggerCounter" } ] }
+        ] })");
+    ASSERT_TRUE(blocked);
+    auto* prefabs = Infrastructure::Managers::PrefabManager::instance();
+    prefabs->StartLevels[0].tmpl = blocked;
+    f.Machine().Enter<ResetState>();
+    f.World().Step(1);
+    ASSERT_EQ(f.Level()->Object().Name(), "Blocked");
+
+    StartPlay(f);
+    ASSERT_TRUE(f.RunUntil([&] { return f.Level()->State() == Game::Level::GameState::Fail; }, 5));
+    EXPECT_EQ(f.Player()->State(), Game::Player::PlayerState::RagDoll);
+    EXPECT_FALSE(f.Shown("Canvas/FailLevelScreen"));
+    f.World().StepSeconds(1.05);
+    EXPECT_TRUE(f.In<GameFailState>());
+    EXPECT_TRUE(f.Shown("Canvas/FailLevelScreen"));
+
+    f.World().StepSeconds(0.5);
+    f.TapOn("Canvas/FailLevelScreen/RestartLevelBtn");
+    EXPECT_TRUE(f.In<GameIdleState>());
+    f.World().Step(1);
+    EXPECT_EQ(f.Level()->Object().Name(), "Blocked");
+    EXPECT_EQ(f.Prefs().GetInt("level", 1), 1);
+}

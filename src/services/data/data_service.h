@@ -47,14 +47,17 @@ public:
         }
     }
 
+    // Both saves also flush the store, so that a win or a switch survives a crash that follows.
     void Save() override {
         for (const DataProperty<T>& p : T::Properties()) Write(p);
+        store_.Save();
     }
 
     void Save(const std::string& propertyName) override {
         for (const DataProperty<T>& p : T::Properties()) {
             if (p.name == propertyName) {
                 Write(p);
+                store_.Save();
                 return;
             }
         }

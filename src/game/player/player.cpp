@@ -2,7 +2,8 @@
 
 #include "engine/anim/animator.h"
 #include "engine/assets/type_registry.h"
-#include "engine/physics/physics.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/game_factory.h"

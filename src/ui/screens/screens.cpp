@@ -300,8 +300,8 @@ void CompleteLevelScreen::EnableAnimation() {
     seq.Append(AnimStars(stars, starDuration));
     const int earned = GetMoney(stars);
     const int total = dataService->Data().money();
-    seq.Append(UIEffector::CountScore(*score, 0, earned, "+{0}", d, Ease::OutQuad));
-    seq.Append(UIEffector::CountScore(*money, total - earned, total, d, Ease::OutQuad));
+    seq.Append(UIEffector::IncrementScore(*score, 0, earned, "+{0}", d, Ease::OutQuad));
+    seq.Append(UIEffector::IncrementScore(*money, total - earned, total, d, Ease::OutQuad));
     seq.Append(UIEffector::ZoomInElement(*button, d, Ease::OutBack));
     seq.OnComplete([this] { lockButton = false; });
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/autoplay.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/gl_renderer.h"
@@ -35,18 +36,33 @@ engine::WorldOptions MakeWorldOptions(const Options& o) {
     return w;
 }
 
+// Opens (or repairs) the preference store before anything reads it; `--level` overrides the
+// stored level number before the game loads its progress.
+void PrepareStore(engine::World& world, const Options& o) {
+    auto& prefs = world.Get<engine::Preferences>();
+    if (o.level) {
+        prefs.SetInt("level", *o.level);
+        prefs.Save();
+    }
+}
+
 int RunHeadless(const Options& o) {
     engine::World world(MakeWorldOptions(o));
-    world.Get<engine::Preferences>();  // open (or repair) the store before anything reads it
+    PrepareStore(world, o);
     if (!world.LoadScene(o.scene)) return 1;
     auto& time = world.GetTime();
+    AutoPlayer autoplay;
+    auto frame = [&] {
+        if (o.autoplay) autoplay.BeforeFrame(world);
+        world.Frame(time.FixedFrameTime());
+    };
     if (o.frames) {
-        for (int i = 0; i < *o.frames && !world.QuitRequested(); ++i) world.Frame(time.FixedFrameTime());
+        for (int i = 0; i < *o.frames && !world.QuitRequested(); ++i) frame();
     } else {
         // Whole frames until the game time reaches the request; the frame time may change as the
         // game sets its frame-rate target.
         const double end = *o.seconds;
-        while (time.unscaledTime + 1e-9 < end && !world.QuitRequested()) world.Frame(time.FixedFrameTime());
+        while (time.unscaledTime + 1e-9 < end && !world.QuitRequested()) frame();
     }
     return 0;
 }
@@ -77,10 +93,11 @@ int RunWindowed(const Options& o) {
         std::fprintf(stderr, "springfist: cannot draw in the window: %s\n", error.c_str());
         return 1;
     }
-    world.Get<engine::Preferences>();  // open (or repair) the store before anything reads it
+    PrepareStore(world, o);
     if (!world.LoadScene(o.scene)) return 1;
     engine::Log::Info("Window {}x{}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription());
 
+    AutoPlayer autoplay;
     const bool screenshot = !o.screenshot.empty();
     auto& time = world.GetTime();
     engine::FramePacer pacer(engine::Platform::Now());
@@ -96,6 +113,7 @@ int RunWindowed(const Options& o) {
         }
         const float dt = screenshot ? time.FixedFrameTime() : *frame;
         platform->BeginFrame(dt);
+        if (o.autoplay) autoplay.BeforeFrame(world);
         world.Frame(dt);
         platform->EndFrame();
         if (screenshot && time.unscaledTime + 1e-9 >= o.screenshotAt) {

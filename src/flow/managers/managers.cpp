@@ -48,12 +48,25 @@ void ProjectManager::Describe(engine::TypeInfo<ProjectManager>& t) {
 ENGINE_REGISTER_COMPONENT(ProjectManager)
 
 namespace {
+// The world of the registered manager. It stays set until the manager's memory goes, after every
+// destruction callback of the same frame, so that a level destroyed together with the scene (the
+// game quitting) can still report that it was left.
+engine::World* g_world = nullptr;
+
 engine::World& WorldOf() {
-    ProjectManager* pm = ProjectManager::instance();
-    if (!pm) throw std::runtime_error("ProjectManager is not registered");
-    return pm->GetWorld();
+    if (!g_world) throw std::runtime_error("ProjectManager is not registered");
+    return *g_world;
 }
 }  // namespace
+
+void ProjectManager::Awake() {
+    SingletonBehaviour<ProjectManager>::Awake();
+    if (instance() == this) g_world = &GetWorld();
+}
+
+ProjectManager::~ProjectManager() {
+    if (g_world && instance() == nullptr) g_world = nullptr;
+}
 
 int ProjectManager::GetLevelCount() { return WorldOf().Get<engine::Preferences>().GetInt("LevelCount", 0); }
 int ProjectManager::GetLoop() { return WorldOf().Get<engine::Preferences>().GetInt("LevelLoop", 0); }

@@ -20,7 +20,8 @@ class ProjectManager : public SingletonBehaviour<ProjectManager> {
 public:
     float propsFeedbackCooldown = 0.1f;  // seconds between the props' hit feedbacks
 
-    void Awake() override { SingletonBehaviour<ProjectManager>::Awake(); }
+    void Awake() override;
+    ~ProjectManager() override;
 
     /// The stored "LevelCount", 0 when missing.
     static int GetLevelCount();

@@ -123,7 +123,7 @@ TEST(AnalyticsEvents, ALevelLeftBeforePlayReportsLeaveWithTimeFromZero) {
     EXPECT_NE(last.find("\"name\":\"level_finish\""), std::string::npos) << last;
     EXPECT_NE(last.find("\"result\":\"leave\""), std::string::npos) << last;
     // Measured from 0: the whole current Unix time, far beyond a level's length.
-    const size_t at = last.find("\"time\":");
+    const size_t at = last.find("\"time\":", last.find("\"parameters\""));
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(std::stod(last.substr(at + 7)), 1.6e9);
 }

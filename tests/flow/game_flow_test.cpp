@@ -130,6 +130,8 @@ TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {
 
     StartPlay(f);
     ASSERT_TRUE(f.RunUntil([&] { return f.Level()->State() == Game::Level::GameState::Fail; }, 5));
+    // The touch fails it, not the enemy entering the speed zones ahead of the character.
+    EXPECT_GT(f.Player()->GetTransform().Position().z, 6 - 1.5f);
     EXPECT_EQ(f.Player()->State(), Game::Player::PlayerState::RagDoll);
     EXPECT_FALSE(f.Shown("Canvas/FailLevelScreen"));
     f.World().StepSeconds(1.05);

@@ -113,7 +113,7 @@ TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {
                           "checkToFinish": { "ref": "ClearWay#TriggerCounter" } } ],
         "children": [
           { "name": "Ground", "position": [0, -0.5, 20], "components": [ { "type": "BoxCollider", "size": [10, 1, 60] } ] },
-          { "name": "Enemy", "tag": "Enemy", "layer": "Enemy", "position": [0, 1, 6], "components": [
+          { "name": "Enemy", "tag": "Enemy", "layer": "Enemy", "position": [0, 1, 20], "components": [
               { "type": "RigidBody", "mass": 1, "isKinematic": true },
               { "type": "CapsuleCollider", "radius": 0.4, "height": 1.8 } ] },
           { "name": "Finish", "position": [0, 1, 40], "components": [
@@ -129,9 +129,9 @@ TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {
     ASSERT_EQ(f.Level()->Object().Name(), "Blocked");
 
     StartPlay(f);
-    ASSERT_TRUE(f.RunUntil([&] { return f.Level()->State() == Game::Level::GameState::Fail; }, 5));
+    ASSERT_TRUE(f.RunUntil([&] { return f.Level()->State() == Game::Level::GameState::Fail; }, 8));
     // The touch fails it, not the enemy entering the speed zones ahead of the character.
-    EXPECT_GT(f.Player()->GetTransform().Position().z, 6 - 1.5f);
+    EXPECT_GT(f.Player()->GetTransform().Position().z, 20 - 1.5f);
     EXPECT_EQ(f.Player()->State(), Game::Player::PlayerState::RagDoll);
     EXPECT_FALSE(f.Shown("Canvas/FailLevelScreen"));
     f.World().StepSeconds(1.05);

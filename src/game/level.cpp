@@ -40,6 +40,8 @@ ENGINE_REGISTER_COMPONENT(Level)
 
 namespace {
 constexpr float kTransitionDelaySeconds = 1.0f;
+// The game runs in its one scene, the first and only one it loads.
+constexpr int kSceneBuildIndex = 0;
 
 int64_t UnixSecondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -177,8 +179,8 @@ void Level::StartEvents() {
         EventParameters dic;
         dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
         dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount()));
-        dic.emplace_back("level_number", int32_t(0));
-        dic.emplace_back("level_name", std::string("Game"));
+        dic.emplace_back("level_number", int32_t(kSceneBuildIndex));
+        dic.emplace_back("level_name", GetWorld().SceneName());
         ProjectManager::SendEvent("level_start", dic, true);
     } catch (const std::exception&) {
         // Analytics never disturbs play.
@@ -193,8 +195,8 @@ void Level::EndEvents() {
         dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
         dic.emplace_back("time", float(UnixSecondsNow() - _startLevelTime));
         dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount()));
-        dic.emplace_back("level_number", int32_t(0));
-        dic.emplace_back("level_name", std::string("Game"));
+        dic.emplace_back("level_number", int32_t(kSceneBuildIndex));
+        dic.emplace_back("level_name", GetWorld().SceneName());
         const char* word = "win";
         switch (state) {
             case GameState::Win: word = "win"; break;

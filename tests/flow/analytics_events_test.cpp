@@ -71,6 +71,7 @@ TEST(AnalyticsEvents, AWonLevelReportsOneStartAndOneWinInOrder) {
               (std::vector<std::string>{"level_loop", "time", "level_count", "level_number", "level_name", "result"}));
     EXPECT_EQ(Result(finish), "win");
     EXPECT_EQ(std::get<int32_t>(start.parameters.begin()[1].second), -1) << "level 1 counts -1";
+    EXPECT_EQ(std::get<std::string>(start.parameters.begin()[3].second), "scene") << "the scene's name";
     EXPECT_EQ(EventLines(log),
               (std::vector<std::string>{"Send event level_start", "result: win", "Send event level_finish"}));
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/assets/assets.h"
 #include "engine/assets/type_registry.h"
@@ -363,6 +364,7 @@ bool World::LoadScene(const std::string& path) {
         return false;
     }
     const Template& sceneTmpl = *loaded.Value();
+    sceneName_ = std::filesystem::path(path).stem().string();
     // A scene is a template whose root is virtual: its children become root objects.
     ActivateTrees(BuildScene(*this, sceneTmpl));
     return true;

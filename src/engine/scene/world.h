@@ -121,6 +121,9 @@ public:
     /// the load error) when the file cannot be loaded; nothing is created then.
     bool LoadScene(const std::string& path);
 
+    /// Name of the scene file last loaded (its file name without folder and extension), or empty.
+    const std::string& SceneName() const { return sceneName_; }
+
     /// Runs one frame of unscaled length `dt` seconds in the order: input, fixed steps, Start and
     /// Update, tweens, LateUpdate, render and GUI, pending destructions.
     void Frame(float dt);
@@ -177,6 +180,7 @@ private:
     double fixedAccumulator_ = 0;
     uint64_t nextObjectOrder_ = 1;
     bool guiPass_ = false;
+    std::string sceneName_;
     bool quitRequested_ = false;
     bool ending_ = false;
 };

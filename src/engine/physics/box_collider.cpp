@@ -24,7 +24,10 @@ void BoxCollider::SetSize(const Vector3& size) {
 ColliderShape BoxCollider::MakeShape(const Vector3& scale) const {
     ColliderShape s;
     s.kind = ColliderShape::Box;
-    const Vector3 size(ValidSize(size_.x, 1, "size.x"), ValidSize(size_.y, 1, "size.y"), ValidSize(size_.z, 1, "size.z"));
+    Vector3 size;
+    size.x = ValidSize(size_.x, 1, "size.x", 0);
+    size.y = ValidSize(size_.y, 1, "size.y", 1);
+    size.z = ValidSize(size_.z, 1, "size.z", 2);
     s.halfExtents = glm::max(0.5f * size * scale, Vector3(kMinExtent));
     return s;
 }

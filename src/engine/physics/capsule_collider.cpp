@@ -41,10 +41,10 @@ ColliderShape CapsuleCollider::MakeShape(const Vector3& scale) const {
     s.axis = std::clamp(int(direction_), 0, 2);
     const float along = scale[s.axis];
     const float across = std::max(scale[(s.axis + 1) % 3], scale[(s.axis + 2) % 3]);
-    s.radius = std::max(ValidSize(radius_, 0.5f, "radius") * across, 0.0005f);
+    s.radius = std::max(ValidSize(radius_, 0.5f, "radius", 0) * across, 0.0005f);
     // A height of zero is a sphere; only a negative or broken one is an error.
     float height = height_;
-    if (!std::isfinite(height) || height < 0) height = ValidSize(height_, 2.0f, "height");
+    if (!std::isfinite(height) || height < 0) height = ValidSize(height_, 2.0f, "height", 1);
     s.halfHeight = std::max(0.0f, 0.5f * height * along - s.radius);
     return s;
 }

@@ -70,18 +70,18 @@ void Collider::SetCenter(const Vector3& center) {
 }
 
 void Collider::ShapeChanged() {
-    reported_ = false;
+    reported_ = 0;
     if (state_) ImplOf(*this).RebuildCollider(*this);
 }
 
-float Collider::ValidSize(float value, float fallback, const char* what) const {
+float Collider::ValidSize(float value, float fallback, const char* what, int field) const {
     if (std::isfinite(value) && value > 0) return value;
     // Thin but usable beats a crash; a designer reads the line and fixes the template.
     constexpr float kMinSize = 0.001f;
     const float used = !std::isfinite(value) ? fallback : value < 0 ? -value : kMinSize;
-    if (!reported_) {
+    if (!(reported_ & (1u << field))) {
         Log::Error("{}: {} {} {} is not a positive number; using {}", ObjectPath(Object()), TypeName(), what, value, used);
-        reported_ = true;
+        reported_ |= 1u << field;
     }
     return used;
 }

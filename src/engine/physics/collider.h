@@ -58,9 +58,9 @@ protected:
     virtual ColliderShape MakeShape(const Vector3& scale) const = 0;
     /// Setters call this after changing the shape: physics rebuilds the collider at once.
     void ShapeChanged();
-    /// `value` when it is a finite number above zero; otherwise logs (once until the next
-    /// ShapeChanged) naming the object and `what`, and returns a usable replacement.
-    float ValidSize(float value, float fallback, const char* what) const;
+    /// `value` when it is a finite number above zero; otherwise logs (once per `field` until the
+    /// next ShapeChanged) naming the object and `what`, and returns a usable replacement.
+    float ValidSize(float value, float fallback, const char* what, int field) const;
 
     bool isTrigger_ = false;
     Vector3 center_{0.0f};
@@ -68,7 +68,7 @@ protected:
 private:
     friend class detail::PhysicsImpl;
     std::unique_ptr<detail::ColliderState> state_;
-    mutable bool reported_ = false;
+    mutable unsigned reported_ = 0;  // bit per field already reported as invalid
 };
 
 /// Full path of an object ("Level/Crate/Lid"), for log lines.

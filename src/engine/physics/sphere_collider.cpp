@@ -20,7 +20,7 @@ void SphereCollider::SetRadius(float radius) {
 ColliderShape SphereCollider::MakeShape(const Vector3& scale) const {
     ColliderShape s;
     s.kind = ColliderShape::Sphere;
-    s.radius = std::max(ValidSize(radius_, 0.5f, "radius") * std::max({scale.x, scale.y, scale.z}), 0.0005f);
+    s.radius = std::max(ValidSize(radius_, 0.5f, "radius", 0) * std::max({scale.x, scale.y, scale.z}), 0.0005f);
     return s;
 }
 

@@ -1,0 +1,140 @@
+// Ragdolls from templates: bones follow their transforms while kinematic, fall and settle as
+// one jointed body when freed, never collide with each other; and the whole simulation is
+// deterministic.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "physics_test_util.h"
+
+using namespace physics_test;
+
+namespace {
+
+// A small mannequin: hips, spine, head in a column and two arms sideways, every bone a
+// kinematic capsule joined to its parent bone.
+const char* kRagdoll = R"({
+  "name": "Ragdoll", "layer": "Ragdoll",
+  "children": [
+    { "name": "Hips", "position": [0, 0, 0], "layer": "Ragdoll",
+      "components": [
+        { "type": "RigidBody", "mass": 10, "isKinematic": true },
+        { "type": "CapsuleCollider", "radius": 0.15, "height": 0.5, "direction": "X" } ],
+      "children": [
+        { "name": "Spine", "position": [0, 0.45, 0], "layer": "Ragdoll",
+          "components": [
+            { "type": "RigidBody", "mass": 8, "isKinematic": true },
+            { "type": "CapsuleCollider", "radius": 0.15, "height": 0.6 },
+            { "type": "CharacterJoint", "connectedBody": { "ref": "Hips#RigidBody" }, "anchor": [0, -0.3, 0],
+              "axis": [0, 1, 0], "swingAxis": [1, 0, 0], "lowTwistLimit": -20, "highTwistLimit": 20,
+              "swing1Limit": 30, "swing2Limit": 30 } ],
+          "children": [
+            { "name": "Head", "position": [0, 0.5, 0], "layer": "Ragdoll",
+              "components": [
+                { "type": "RigidBody", "mass": 4, "isKinematic": true },
+                { "type": "SphereCollider", "radius": 0.15 },
+                { "type": "CharacterJoint", "connectedBody": { "ref": "Hips/Spine#RigidBody" }, "anchor": [0, -0.2, 0],
+                  "axis": [0, 1, 0], "swingAxis": [1, 0, 0] } ] },
+            { "name": "ArmL", "position": [-0.45, 0.2, 0], "layer": "Ragdoll",
+              "components": [
+                { "type": "RigidBody", "mass": 2, "isKinematic": true },
+                { "type": "CapsuleCollider", "radius": 0.08, "height": 0.6, "direction": "X" },
+                { "type": "CharacterJoint", "connectedBody": { "ref": "Hips/Spine#RigidBody" }, "anchor": [0.3, 0, 0] } ] },
+            { "name": "ArmR", "position": [0.45, 0.2, 0], "layer": "Ragdoll",
+              "components": [
+                { "type": "RigidBody", "mass": 2, "isKinematic": true },
+                { "type": "CapsuleCollider", "radius": 0.08, "height": 0.6, "direction": "X" },
+                { "type": "CharacterJoint", "connectedBody": { "ref": "Hips/Spine#RigidBody" }, "anchor": [-0.3, 0, 0],
+                  "axis": [-1, 0, 0] } ] }
+          ] }
+      ] }
+  ]
+})";
+
+const std::vector<std::string> kBones = {"Hips", "Spine", "Head", "ArmL", "ArmR"};
+
+std::vector<RigidBody*> Bones(SceneObject& root) {
+    std::vector<RigidBody*> out = root.GetComponentsInChildren<RigidBody>();
+    EXPECT_EQ(out.size(), kBones.size());
+    return out;
+}
+
+}  // namespace
+
+TEST(PhysicsRagdoll, FollowsItsAnimationThenFallsSettlesAndSleeps) {
+    TestWorld tw;
+    Ground(tw);
+    SceneObject* ragdoll = tw.Spawn(kRagdoll);
+    ASSERT_NE(ragdoll, nullptr);
+    ragdoll->GetTransform().SetPosition(Vector3(0, 2, 0));
+    std::vector<RigidBody*> bones = Bones(*ragdoll);
+    for (RigidBody* b : bones) {
+        EXPECT_TRUE(b->IsKinematic());
+        b->Object().AddComponent<ContactLog>();
+    }
+    // Animated: the bodies follow the bones' transforms step by step.
+    for (int i = 0; i < 10; ++i) {
+        ragdoll->GetTransform().Translate(Vector3(0.05f, 0, 0));
+        bones[2]->GetTransform().SetLocalRotation(Euler(Vector3(0, 0, 3.0f * float(i))));
+        StepOnce(tw);
+        for (RigidBody* b : bones) {
+            EXPECT_NEAR(glm::distance(b->Position(), b->GetTransform().Position()), 0, 1e-4f) << b->Name();
+        }
+    }
+    for (auto* j : ragdoll->GetComponentsInChildren<CharacterJoint>()) EXPECT_TRUE(j->IsBuilt()) << j->Name();
+    const float spineToHips = glm::distance(bones[0]->Position(), bones[1]->Position());
+
+    for (RigidBody* b : bones) b->SetKinematic(false);
+    bool fell = false;
+    int sleptAt = -1;
+    for (int step = 0; step < 15 * 50 && sleptAt < 0; ++step) {
+        StepOnce(tw);
+        fell = fell || bones[0]->Position().y < 1.0f;
+        bool all = true;
+        for (RigidBody* b : bones) all = all && b->IsSleeping();
+        if (all) sleptAt = step;
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_GE(sleptAt, 0) << "the ragdoll settles and sleeps within 15 seconds";
+    for (RigidBody* b : bones) {
+        EXPECT_GT(b->Position().y, 0.0f) << b->Name() << " stays above the ground";
+        EXPECT_LT(b->Position().y, 0.6f) << b->Name() << " lies on it";
+        // Bones of one ragdoll never touch each other; they all touch the ground or a neighbour's joint.
+        for (const auto& e : b->Object().GetComponent<ContactLog>()->entries) {
+            EXPECT_EQ(std::find(kBones.begin(), kBones.end(), e.other), kBones.end()) << b->Name() << " hit " << e.other;
+        }
+    }
+    // The joints held: the spine is still where it joins the hips.
+    EXPECT_NEAR(glm::distance(bones[0]->Position(), bones[1]->Position()), spineToHips, 0.1f);
+}
+
+namespace {
+
+uint64_t RunPile(float nudge) {
+    TestWorld tw;
+    Ground(tw);
+    for (int i = 0; i < 24; ++i) {
+        const float x = float(i % 4) * 0.7f - 1.0f + (i == 5 ? nudge : 0.0f);
+        const float z = float((i / 4) % 3) * 0.7f - 0.7f;
+        SceneObject& b = Box(tw, "Box" + std::to_string(i), Vector3(x, 1.0f + 0.8f * float(i / 12), z), Vector3(0.6f));
+        b.GetTransform().SetRotation(Euler(Vector3(0, 7.0f * float(i), 11.0f * float(i % 5))));
+    }
+    SceneObject* ragdoll = tw.Spawn(kRagdoll);
+    ragdoll->GetTransform().SetPosition(Vector3(0.2f, 4, 0.1f));
+    for (RigidBody* b : Bones(*ragdoll)) b->SetKinematic(false);
+    auto& physics = tw.World().Get<PhysicsWorld>();
+    tw.Step(1000, 0.02f);
+    EXPECT_EQ(physics.StepCount(), 1000);
+    return physics.StateHash();
+}
+
+}  // namespace
+
+TEST(PhysicsDeterminism, SameSceneInFreshWorldsGivesTheSameStateAfterAThousandSteps) {
+    const uint64_t a = RunPile(0);
+    const uint64_t b = RunPile(0);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, RunPile(0.001f)) << "the hash must see a millimetre of difference";
+}

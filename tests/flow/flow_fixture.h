@@ -18,10 +18,12 @@
 
 class FlowFixture {
 public:
-    /// Boots content/scene.json with progress in `dataDir` (a fresh folder when empty).
-    explicit FlowFixture(const std::string& dataDir = {}, bool analytics = true)
+    /// Boots content/scene.json with progress in `dataDir` (a fresh folder when empty) on a
+    /// screen of `screenWidth` × `screenHeight` pixels.
+    explicit FlowFixture(const std::string& dataDir = {}, bool analytics = true, int screenWidth = 540,
+                         int screenHeight = 960)
         : world_(Options(dataDir.empty() ? temp_.Path() : dataDir, analytics)) {
-        world_.SetScreen(540, 960);
+        world_.SetScreen(screenWidth, screenHeight);
         booted_ = world_.World().LoadScene(world_.World().GetAssets().ContentPath("scene.json"));
         world_.Step(1);
     }
@@ -33,6 +35,8 @@ public:
     Infrastructure::IGameFactory& Factory() {
         return *Boot()->GetGame()->Services().Single<Infrastructure::IGameFactory>();
     }
+    /// The service the game registered as `TService`.
+    template <class TService> TService& Service() { return *Boot()->GetGame()->Services().Single<TService>(); }
     template <class TState> bool In() { return Machine().IsIn<TState>(); }
     Game::Level* Level() { return Factory().Level(); }
     Game::Player* Player() { return Factory().Player(); }

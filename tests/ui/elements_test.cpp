@@ -294,3 +294,21 @@ TEST(DoubleButton, ListenersSavedUnderTheOldFieldNameStillFire) {
     db->OnClickFirst();
     EXPECT_TRUE(pointer->ActiveSelf());
 }
+
+TEST_F(StarBarTest, DestroyedDuringItsFadeInItCallsNothingBack) {
+    Make().Init(30, 20, 10, 0);
+    bar->EnableAnimation(0.2f);
+    tw.World().Destroy(&bar->Object());
+    tw.StepSeconds(0.5);
+    EXPECT_EQ(tw.World().Get<engine::Tweens>().PlayingCount(), 0);
+}
+
+TEST_F(DoubleButtonTest, RemovedDuringASwapItCallsNothingBack) {
+    engine::SceneObject& control = db->Object();
+    engine::Transform* secondFace = db->GetTransform().Find("Second");
+    db->OnClickFirst();
+    tw.World().Destroy(db);
+    tw.StepSeconds(0.5);
+    EXPECT_EQ(control.GetComponent<DoubleButton>(), nullptr);
+    EXPECT_EQ(secondFace->LocalScale(), engine::Vector3(1)) << "the faces finish their zooms";
+}

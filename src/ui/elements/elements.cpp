@@ -49,7 +49,11 @@ void StarBar::Init(int s1, int s2, int s3, int v) {
 
 engine::Tween StarBar::EnableAnimation(float duration) {
     auto fade = UIEffector::FadeInElement(slider->Object(), duration, Ease::OutQuad);
-    fade.OnComplete([this] { SetValue(value, true, true); });
+    // The bar may be gone by the time the fade ends (its object destroyed): then nothing moves.
+    engine::Ref<StarBar> self(this);
+    fade.OnComplete([self] {
+        if (self) self->SetValue(self->value, true, true);
+    });
     return fade;
 }
 
@@ -182,11 +186,14 @@ void DoubleButton::Swap(engine::Button& from, engine::Button& to, bool toSecond)
     from.GetTransform().SetLocalScale(engine::Vector3(1));
     seq.Insert(0, UIEffector::ZoomOutElement(from.Object(), animDuration, Ease::OutBack));
     auto zoomIn = UIEffector::ZoomInElement(to.Object(), animDuration, Ease::OutBack);
-    zoomIn.OnComplete([this, toSecond] {
+    // The faces may outlive the control (removed mid-swap): their zooms finish, nothing else.
+    engine::Ref<DoubleButton> self(this);
+    zoomIn.OnComplete([self, toSecond] {
+        if (!self) return;
         if (toSecond) {
-            sndLock = false;
+            self->sndLock = false;
         } else {
-            fstLock = false;
+            self->fstLock = false;
         }
     });
     seq.Insert(animDuration, zoomIn);

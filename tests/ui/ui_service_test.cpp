@@ -73,11 +73,19 @@ TEST(UIService, SettingsLiesOverTheMainScreenUntilClosedOrTheNextShow) {
     EXPECT_TRUE(f.Shown(kSettings));
     EXPECT_TRUE(f.Shown(kMain));
     EXPECT_EQ(f.Clicks(), 1);
+    // Taps on the settings panel and on the dimmed rest of the screen stay on the settings: the
+    // start area beneath does not get them.
+    f.TapOn("Canvas/SettingsScreen/Panel/SoundOn");
+    f.TapOn("Canvas/SettingsScreen/Panel/SoundOff");
+    f.World().Tap({270, 40});
+    EXPECT_TRUE(f.In<GameIdleState>());
+    EXPECT_TRUE(f.Shown(kSettings));
+    EXPECT_EQ(f.Clicks(), 2);
 
     f.TapOn("Canvas/SettingsScreen/Panel/CloseBtn");
     EXPECT_FALSE(f.Shown(kSettings));
     EXPECT_TRUE(f.Shown(kMain));
-    EXPECT_EQ(f.Clicks(), 2);
+    EXPECT_EQ(f.Clicks(), 3);
     // The main screen did not replay its animation: still in place and accepting the start tap.
     EXPECT_EQ(f.Anchored(kTitle), title);
     EXPECT_EQ(f.Scale(kPrompt), promptScale);

@@ -7,6 +7,7 @@ namespace Game {
 void TriggerCounter::Describe(engine::TypeInfo<TriggerCounter>&) {}
 ENGINE_REGISTER_COMPONENT(TriggerCounter)
 
+void TriggerCounter::OnTriggerEnter(engine::Collider&) { ++newCount; }
 void TriggerCounter::OnTriggerStay(engine::Collider&) { ++newCount; }
 
 void TriggerCounter::OnPhysicsStepEnd() {

@@ -16,6 +16,9 @@ public:
 
     void OnEnable() override { running = true; }
     void OnDisable() override { running = false; }
+    // The physics raises Enter on a collider's first step in the zone and Stay on the later
+    // ones: both count, so a collider is counted in every step it is inside.
+    void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
     void OnPhysicsStepEnd() override;
 

@@ -102,10 +102,11 @@ void Level::Update() {
     }
 }
 
-void Level::SendPosition(const engine::Vector3& position) {
+void Level::SendPosition(const engine::Vector3& position) { uiService->SetProgress(Progress(position)); }
+
+float Level::Progress(const engine::Vector3& position) const {
     const float finishZ = finish->GetTransform().Position().z;
-    const float progress = (position.z - startPosition.z) / (finishZ - startPosition.z);
-    uiService->SetProgress(progress);
+    return (position.z - startPosition.z) / (finishZ - startPosition.z);
 }
 
 bool Level::DistanceChecker() const {

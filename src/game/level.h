@@ -45,6 +45,8 @@ public:
     void StopGame();
     /// Progress from start to finish, passed to the in-game screen (clamped there).
     void SendPosition(const engine::Vector3& position);
+    /// 0 at `startPosition`, 1 at the finish, along z; unclamped.
+    float Progress(const engine::Vector3& position) const;
     void Win();
     void Fail();
     void Restart();

@@ -53,7 +53,10 @@ GameStateMachine::GameStateMachine(AllServices& services, Managers::PrefabManage
 GameStateMachine::~GameStateMachine() = default;
 
 Interfaces::IExitableState* GameStateMachine::ChangeState(std::type_index type) {
-    if (currentState) currentState->Exit();
+    if (currentState) {
+        currentState->Exit();
+        ++exitCounts[std::type_index(typeid(*currentState))];
+    }
     // The new state is current before its Enter runs, so an Enter may enter the next state.
     currentState = states.at(type).get();
     return currentState;

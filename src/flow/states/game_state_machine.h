@@ -42,11 +42,17 @@ public:
     /// The current state, or null before the first Enter.
     Interfaces::IExitableState* CurrentState() const { return currentState; }
     template <class TState> bool IsIn() const { return dynamic_cast<TState*>(currentState) != nullptr; }
+    /// How many times the state `TState` has been exited (for the diagnostics and the tests).
+    template <class TState> int ExitCount() const {
+        const auto it = exitCounts.find(std::type_index(typeid(TState)));
+        return it == exitCounts.end() ? 0 : it->second;
+    }
 
 private:
     Interfaces::IExitableState* ChangeState(std::type_index type);
     std::unordered_map<std::type_index, std::unique_ptr<Interfaces::IExitableState>> states;
     Interfaces::IExitableState* currentState = nullptr;
+    std::unordered_map<std::type_index, int> exitCounts;
 };
 
 }  // namespace Infrastructure::States

@@ -1,0 +1,100 @@
+// The factory's counters, the demo switch and the cached camera follower; the exits the state
+// machine runs on boot and through a cycle.
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/animator.h"
+#include "flow/managers/prefab_manager.h"
+#include "flow/managers/project_manager.h"
+#include "flow/states/boot_state.h"
+#include "flow/states/game_idle_state.h"
+#include "flow/states/game_play_state.h"
+#include "flow/states/game_win_state.h"
+#include "flow/states/load_state.h"
+#include "flow/states/reset_state.h"
+#include "flow_fixture.h"
+#include "game/camera/camera_follow.h"
+
+using Infrastructure::Managers::PrefabManager;
+using Infrastructure::Managers::ProjectManager;
+using namespace Infrastructure::States;
+
+TEST(GameFactory, LevelLoopIsWrittenOnEveryLoadOnlyWhenTheListLengthPlusOneIsAMultipleOf17) {
+    const struct { int n; bool written; int loop; } cases[] = {{5, false, 0}, {16, true, 1}, {33, true, 2}, {17, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n = " << c.n);
+        FlowFixture f;
+        PrefabManager* prefabs = PrefabManager::instance();
+        const engine::TemplateRef one = prefabs->Levels.at(0);
+        prefabs->Levels.assign(size_t(c.n), one);
+        f.Prefs().DeleteKey("LevelLoop");
+        for (int level : {1, 4, 4 + c.n, 40}) {
+            ASSERT_NE(f.Factory().LoadLevel(level), nullptr) << "level " << level;
+            EXPECT_EQ(f.Prefs().HasKey("LevelLoop"), c.written) << "level " << level;
+            EXPECT_EQ(ProjectManager::GetLoop(), c.loop) << "level " << level;
+        }
+    }
+}
+
+TEST(GameFactory, TheDemoSwitchPlaysTheDemoForEveryLevelNumber) {
+    FlowFixture f;
+    PrefabManager* prefabs = PrefabManager::instance();
+    prefabs->isDemo = true;
+    const int S = int(prefabs->StartLevels.size());
+    for (int level : {1, 2, S + 1, S + 7, 40}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        engine::SceneObject* copy = f.Factory().LoadLevel(level);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Name(), "Demo");
+        EXPECT_EQ(f.Level(), copy->GetComponent<Game::Level>());
+        EXPECT_EQ(ProjectManager::GetLevelCount(), level - S - 1);
+        EXPECT_EQ(f.Level()->Number(), level - S - 1);
+    }
+    EXPECT_EQ(f.Factory().LoadLevel(0), nullptr) << "below 1 there is no level, demo or not";
+}
+
+TEST(GameFactory, TheCameraFollowerIsLookedUpOnce) {
+    FlowFixture f;
+    Game::CameraFollow* first = f.Factory().CameraFollow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Object().Name(), "CameraRig") << "found on a parent of the main camera";
+    // Another camera becomes the main one; the factory keeps the first.
+    engine::SceneObject* oldCamera = f.World().Scene().FindWithTag("MainCamera");
+    ASSERT_NE(oldCamera, nullptr);
+    oldCamera->SetTag("Untagged");
+    engine::SceneObject& other = f.World().Create("OtherRig");
+    other.AddComponent<Game::CameraFollow>();
+    f.World().Create("OtherCamera", &other.GetTransform()).SetTag("MainCamera");
+    EXPECT_EQ(f.Factory().CameraFollow(), first);
+}
+
+TEST(GameStateMachine, BootExitsBootResetAndLoadOnceAndACycleExitsEachStateItLeaves) {
+    FlowFixture f;
+    auto& m = f.Machine();
+    EXPECT_TRUE(m.IsIn<GameIdleState>());
+    EXPECT_EQ(m.ExitCount<BootState>(), 1);
+    EXPECT_EQ(m.ExitCount<ResetState>(), 1);
+    EXPECT_EQ(m.ExitCount<LoadState>(), 1);
+    EXPECT_EQ(m.ExitCount<GameIdleState>(), 0);
+
+    // Win straight from the main screen with the keyboard shortcut: no play state in between.
+    f.World().Script().KeyPress(engine::Key::A);
+    f.World().StepSeconds(1.1);
+    ASSERT_TRUE(m.IsIn<GameWinState>());
+    EXPECT_EQ(m.ExitCount<GameIdleState>(), 1);
+    EXPECT_EQ(m.ExitCount<GamePlayState>(), 0);
+    EXPECT_FALSE(f.Player()->IsPlay());
+    EXPECT_FALSE(f.Player()->animator->GetBool("isStart"));
+    EXPECT_FALSE(f.Level()->IsPlay()) << "the level was never started";
+    EXPECT_TRUE(f.Shown("Canvas/CompleteLevelScreen"));
+    EXPECT_EQ(f.Prefs().GetInt("level", 0), 2);
+
+    m.Enter<ResetState>();  // what the next-level button does
+    EXPECT_TRUE(m.IsIn<GameIdleState>());
+    EXPECT_EQ(m.ExitCount<GameWinState>(), 1);
+    EXPECT_EQ(m.ExitCount<ResetState>(), 2);
+    EXPECT_EQ(m.ExitCount<LoadState>(), 2);
+    EXPECT_EQ(m.ExitCount<BootState>(), 1);
+    f.World().Step(1);
+    EXPECT_EQ(f.Level()->Object().Name(), "Start2");
+}

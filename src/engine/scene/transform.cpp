@@ -14,6 +14,7 @@ void Transform::MarkDirty() {
     // A world pose only changes through this transform or a parent, so the whole subtree is stale.
     dirty_ = true;
     ++changeCount_;
+    if (listener_) listener_->OnTransformChanged(*this);
     for (Transform* c : children_) c->MarkDirty();
 }
 

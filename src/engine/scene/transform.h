@@ -11,6 +11,17 @@ namespace engine {
 
 class SceneObject;
 struct LifeFlag;
+class Transform;
+
+/// Told whenever a watched transform's world pose changes (also through a parent), so that an
+/// engine facility need not poll every transform it mirrors.
+class TransformListener {
+public:
+    virtual void OnTransformChanged(Transform& transform) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
 
 /// Owned by its scene object. World values are derived from the parent chain and cached.
 class Transform {
@@ -88,6 +99,11 @@ public:
     /// Increases whenever the world pose of this transform changes (also through a parent).
     uint64_t ChangeCount() const { return changeCount_; }
 
+    /// Engine hook: the one listener told about every change of this transform's world pose
+    /// (physics watches its dynamic bodies). Null removes it; the listener must outlive the watch.
+    void SetListener(TransformListener* listener) { listener_ = listener; }
+    TransformListener* Listener() const { return listener_; }
+
 private:
     friend class World;
     friend class Scene;
@@ -105,6 +121,7 @@ private:
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
     uint64_t changeCount_ = 0;
+    TransformListener* listener_ = nullptr;
 };
 
 }  // namespace engine

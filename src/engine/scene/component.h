@@ -63,12 +63,12 @@ public:
     virtual void OnGui() { skip_ |= kOnGui; }
     virtual void OnPhysicsStepEnd() { skip_ |= kPhysicsStepEnd; }
     virtual void OnDestroy() {}
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) { skip_ |= kTriggerEnter; }
+    virtual void OnTriggerStay(Collider&) { skip_ |= kTriggerStay; }
+    virtual void OnTriggerExit(Collider&) { skip_ |= kTriggerExit; }
+    virtual void OnCollisionEnter(const Collision&) { skip_ |= kCollisionEnter; }
+    virtual void OnCollisionStay(const Collision&) { skip_ |= kCollisionStay; }
+    virtual void OnCollisionExit(const Collision&) { skip_ |= kCollisionExit; }
 
     // ---- Engine hooks for engine components (physics, rendering) ----
     /// The owning object's layer changed.
@@ -76,15 +76,24 @@ public:
     /// The owning object's transform (or one of its parents) was re-parented.
     virtual void OnHierarchyChanged() {}
 
-    // Bits of the per-frame callbacks a type does not override. The default implementations set
-    // their bit the first time they run, and the world then stops calling them.
+    // Bits of the per-frame and contact callbacks a type does not override. The default
+    // implementations set their bit the first time they run, and the engine then stops calling
+    // them (so an override must not call the empty base version).
     enum : unsigned {
         kFixedUpdate = 1,
         kUpdate = 2,
         kLateUpdate = 4,
         kOnGui = 8,
         kPhysicsStepEnd = 16,
+        kTriggerEnter = 32,
+        kTriggerStay = 64,
+        kTriggerExit = 128,
+        kCollisionEnter = 256,
+        kCollisionStay = 512,
+        kCollisionExit = 1024,
     };
+    /// The callbacks (bits above) this component's type is known not to handle.
+    unsigned SkippedCallbacks() const { return skip_; }
 
 private:
     friend class World;

@@ -41,6 +41,26 @@ Vector3 ClosestPointOnShape(const ColliderShape& shape, const Vector3& centre, c
     return point;
 }
 
+Vector3 ClosestPointOnShape(const ColliderShape& shape, const Vector3& centre, const glm::mat3& axes,
+                            const Vector3& point) {
+    const Vector3 d = point - centre;
+    switch (shape.kind) {
+        case ColliderShape::Box: {
+            const Vector3 local(glm::dot(axes[0], d), glm::dot(axes[1], d), glm::dot(axes[2], d));
+            const Vector3 clamped = glm::clamp(local, -shape.halfExtents, shape.halfExtents);
+            if (clamped == local) return point;
+            return centre + axes[0] * clamped.x + axes[1] * clamped.y + axes[2] * clamped.z;
+        }
+        case ColliderShape::Sphere: return ClosestPointOnSphere(centre, shape.radius, point);
+        case ColliderShape::Capsule: {
+            const Vector3& dir = axes[std::clamp(shape.axis, 0, 2)];
+            const float t = std::clamp(glm::dot(d, dir), -shape.halfHeight, shape.halfHeight);
+            return ClosestPointOnSphere(centre + dir * t, shape.radius, point);
+        }
+    }
+    return point;
+}
+
 float ShapeVolume(const ColliderShape& shape) {
     constexpr float kPi = 3.14159265358979f;
     switch (shape.kind) {

@@ -29,6 +29,10 @@ Vector3 ClosestPointOnCapsule(const Vector3& centre, const Quaternion& rotation,
 /// Closest point on `shape` placed at `centre` with `rotation`.
 Vector3 ClosestPointOnShape(const ColliderShape& shape, const Vector3& centre, const Quaternion& rotation,
                             const Vector3& point);
+/// The same for a shape whose frame is given by its axes in world space (the columns of `axes`,
+/// a rotation): cheaper when the rotation comes as a matrix.
+Vector3 ClosestPointOnShape(const ColliderShape& shape, const Vector3& centre, const glm::mat3& axes,
+                            const Vector3& point);
 /// Volume of a shape in cubic world units.
 float ShapeVolume(const ColliderShape& shape);
 /// Radius of the largest sphere that fits in the shape (world units).

@@ -98,7 +98,7 @@ ColliderShape Collider::WorldShape() const {
 
 void Collider::WorldPose(Vector3& centre, Quaternion& rotation) const {
     if (state_) {
-        ImplOf(*this).ShapePose(*state_, centre, rotation);
+        state_->impl->ShapePose(*state_, centre, rotation);
         return;
     }
     const Transform& t = GetTransform();
@@ -111,10 +111,16 @@ Vector3 Collider::ClosestPoint(const Vector3& point) const {
         Log::Error("{}: ClosestPoint of a non-finite point; returning it unchanged", ObjectPath(Object()));
         return point;
     }
+    if (state_) {
+        Vector3 centre;
+        glm::mat3 axes;
+        state_->impl->ShapeFrame(*state_, centre, axes);
+        return ClosestPointOnShape(state_->shape, centre, axes, point);
+    }
     Vector3 centre;
     Quaternion rotation;
     WorldPose(centre, rotation);
-    return ClosestPointOnShape(state_ ? state_->shape : WorldShape(), centre, rotation, point);
+    return ClosestPointOnShape(WorldShape(), centre, rotation, point);
 }
 
 }  // namespace engine

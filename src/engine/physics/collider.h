@@ -68,6 +68,7 @@ protected:
 private:
     friend class detail::PhysicsImpl;
     std::unique_ptr<detail::ColliderState> state_;
+    uint32_t epoch_ = 0;  // counts departures from physics: contacts seen before one are stale
     mutable unsigned reported_ = 0;  // bit per field already reported as invalid
 };
 

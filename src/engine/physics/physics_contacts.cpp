@@ -114,6 +114,22 @@ void PairTable::Grow() {
 
 // ---- Scan ---------------------------------------------------------------------------------------
 
+namespace {
+
+// False when no component of `o` handles the callback `bit` (as far as `cache` knows).
+bool MayHandle(const SceneObject& o, const ListenerCache& cache, unsigned bit) {
+    const auto& comps = o.Components();
+    if (cache.count != comps.size() || comps.empty() || cache.last != comps.back()->InstanceId()) return true;
+    return (cache.handles & bit) != 0;
+}
+
+}  // namespace
+
+bool PhysicsImpl::Listens(const ColliderState& s, unsigned bit) {
+    if (MayHandle(*s.object, s.listeners, bit)) return true;
+    return s.owner && s.owner->object != s.object && MayHandle(*s.owner->object, s.owner->listeners, bit);
+}
+
 const PhysObject* PhysicsImpl::ObjectOfCollider(const ColliderState& s) const {
     if (s.own) return &s.obj;
     return s.owner ? &s.owner->obj : nullptr;
@@ -155,56 +171,74 @@ int PhysicsImpl::AccumFor(ColliderState& ca, ColliderState& cb) {
     acc.key = key;
     acc.a = e.a;
     acc.b = e.b;
+    acc.sa = sa;
+    acc.sb = sb;
+    acc.epochA = sa->epoch;
+    acc.epochB = sb->epoch;
     acc.trigger = trigger;
+    acc.enter = created;
     e.accumStep = step_;
     e.accum = index;
-    Event::Type type = Event::kStay;
-    if (created) {
-        type = Event::kEnter;
-    } else if (e.trigger != trigger) {
+    if (!created && e.trigger != trigger) {
         // The collider switched between solid and trigger: the old kind of contact ends.
-        events_.push_back(Event{key, Event::kExit, e.trigger, e.deliveredA, e.deliveredB, e.a, e.b, -1});
+        events_.push_back(ExitOf(e));
         e.deliveredA = e.deliveredB = false;
-        type = Event::kEnter;
+        acc.enter = true;
     }
     e.trigger = trigger;
     e.frozen = false;
     e.lastSeen = step_;
     seen_.push_back(key);
-    events_.push_back(Event{key, type, trigger, false, false, e.a, e.b, index});
-    if (!trigger) acc.relativeVelocityA = PreStepVelocity(sa->owner) - PreStepVelocity(sb->owner);
     return index;
 }
 
 void PhysicsImpl::AddManifold(const btPersistentManifold& m, bool predictive) {
+    // Only the pair is worked out here: a manifold's points span many cache lines and most pairs
+    // have nobody listening (see PrepareContacts).
     const PhysObject* o0 = ObjectOf(m.getBody0());
     const PhysObject* o1 = ObjectOf(m.getBody1());
     if (!o0 || !o1) return;
-    ColliderState* last0 = nullptr;
-    ColliderState* last1 = nullptr;
-    int index = -1;
-    for (int i = 0; i < m.getNumContacts(); ++i) {
-        const btManifoldPoint& p = m.getContactPoint(i);
-        ColliderState* c0 = o0->ColliderAt(p.m_index0);
-        ColliderState* c1 = o1->ColliderAt(p.m_index1);
-        if (!c0 || !c1) continue;
-        if (c0 != last0 || c1 != last1) {
-            index = AccumFor(*c0, *c1);
-            last0 = c0;
-            last1 = c1;
+    // All points of a manifold are on one pair of colliders; compound shapes name their child.
+    const bool compound0 = o0->kind == PhysObject::kBody && o0->owner->solids.size() > 1;
+    const bool compound1 = o1->kind == PhysObject::kBody && o1->owner->solids.size() > 1;
+    const btManifoldPoint* p = compound0 || compound1 ? &m.getContactPoint(0) : nullptr;
+    ColliderState* c0 = o0->ColliderAt(p ? p->m_index0 : -1);
+    ColliderState* c1 = o1->ColliderAt(p ? p->m_index1 : -1);
+    if (!c0 || !c1) return;
+    const int index = AccumFor(*c0, *c1);
+    if (index < 0) return;
+    ContactAccum& acc = accums_[size_t(index)];
+    if (acc.manifoldCount >= ContactAccum::kMaxManifolds) return;
+    acc.manifolds[acc.manifoldCount] = &m;
+    acc.predictive[acc.manifoldCount] = predictive;
+    acc.aIsBody0[acc.manifoldCount] = acc.a == c0->collider;
+    ++acc.manifoldCount;
+}
+
+void PhysicsImpl::PrepareContacts() {
+    for (ContactAccum& acc : accums_) {
+        const int n = acc.manifoldCount;
+        acc.manifoldCount = 0;  // nothing holds a manifold once handlers may run
+        if (acc.trigger || n == 0) continue;
+        const unsigned bit = acc.enter ? Component::kCollisionEnter : Component::kCollisionStay;
+        if (!Listens(*acc.sa, bit) && !Listens(*acc.sb, bit)) continue;
+        for (int k = 0; k < n; ++k) {
+            const btPersistentManifold& m = *acc.manifolds[k];
+            for (int i = 0; i < m.getNumContacts(); ++i) {
+                const btManifoldPoint& p = m.getContactPoint(i);
+                // Bullet's normal points from body 1 towards body 0.
+                const Vector3 nrm = Gl(p.m_normalWorldOnB);
+                const Vector3 normalOnA = acc.aIsBody0[k] ? nrm : -nrm;
+                acc.impulseOnA += normalOnA * p.getAppliedImpulse();
+                if (acc.pointCount < ContactAccum::kMaxPoints) {
+                    // A predictive contact's point on A is the body's centre: use the surface it will reach.
+                    const Vector3 point = acc.predictive[k] ? Gl(p.m_positionWorldOnB)
+                                                            : Gl((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f);
+                    acc.points[acc.pointCount++] = ContactAccum::Point{point, normalOnA, p.getDistance()};
+                }
+            }
         }
-        if (index < 0) continue;
-        ContactAccum& acc = accums_[size_t(index)];
-        // Bullet's normal points from body 1 towards body 0.
-        const Vector3 n = Gl(p.m_normalWorldOnB);
-        const Vector3 normalOnA = acc.a == c0->collider ? n : -n;
-        if (!acc.trigger) acc.impulseOnA += normalOnA * p.getAppliedImpulse();
-        if (acc.pointCount < ContactAccum::kMaxPoints) {
-            // A predictive contact's point on A is the body's centre: use the surface it will reach.
-            const Vector3 point = predictive ? Gl(p.m_positionWorldOnB)
-                                             : Gl((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f);
-            acc.points[acc.pointCount++] = ContactAccum::Point{point, normalOnA, p.getDistance()};
-        }
+        acc.relativeVelocityA = PreStepVelocity(acc.sa->owner) - PreStepVelocity(acc.sb->owner);
     }
 }
 
@@ -227,7 +261,7 @@ void PhysicsImpl::EndScan() {
             e->frozen = true;
             continue;
         }
-        events_.push_back(Event{key, Event::kExit, e->trigger, e->deliveredA, e->deliveredB, e->a, e->b, -1});
+        events_.push_back(ExitOf(*e));
         ErasePair(key);
     }
     // Bodies that woke in this step were not looked at yet: their frozen pairs are decided next step.
@@ -236,10 +270,6 @@ void PhysicsImpl::EndScan() {
         for (ColliderState* s : b->triggers) UnfreezeInto(*s, seen_);
     }
     std::swap(prevSeen_, seen_);
-    std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
-        if (!(x.key == y.key)) return x.key < y.key;
-        return x.type < y.type;
-    });
 }
 
 void PhysicsImpl::ErasePair(const PairKey& key) {
@@ -283,24 +313,51 @@ void PhysicsImpl::UnfreezeInto(ColliderState& s, std::vector<PairKey>& into) {
 
 namespace {
 
-void CallObject(SceneObject& o, Collider& other, uint8_t type, bool trigger, const Collision* collision) {
+constexpr unsigned kContactCallbacks = Component::kTriggerEnter | Component::kTriggerStay | Component::kTriggerExit |
+                                       Component::kCollisionEnter | Component::kCollisionStay |
+                                       Component::kCollisionExit;
+
+unsigned CallbackBit(uint8_t type, bool trigger) {
+    static constexpr unsigned kTrigger[] = {Component::kTriggerExit, Component::kTriggerEnter, Component::kTriggerStay};
+    static constexpr unsigned kSolid[] = {Component::kCollisionExit, Component::kCollisionEnter,
+                                          Component::kCollisionStay};
+    return trigger ? kTrigger[type] : kSolid[type];
+}
+
+void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t type, bool trigger,
+                const Collision* collision) {
+    const auto& comps = o.Components();
+    const unsigned bit = CallbackBit(type, trigger);
+    // Most objects carry nothing that listens (bones, crates): know it without touching them.
+    if (cache && cache->count == comps.size() && !comps.empty() && cache->last == comps.back()->InstanceId() &&
+        !(cache->handles & bit)) {
+        return;
+    }
+    unsigned handles = 0;
     // Index loop: a handler may add components.
-    for (size_t i = 0; i < o.Components().size(); ++i) {
-        Component* c = o.Components()[i].get();
-        if (!c->IsActiveAndEnabled()) continue;
-        if (trigger) {
-            switch (type) {
-                case 0: c->OnTriggerExit(other); break;
-                case 1: c->OnTriggerEnter(other); break;
-                default: c->OnTriggerStay(other); break;
-            }
-        } else {
-            switch (type) {
-                case 0: c->OnCollisionExit(*collision); break;
-                case 1: c->OnCollisionEnter(*collision); break;
-                default: c->OnCollisionStay(*collision); break;
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (!(c->SkippedCallbacks() & bit) && c->IsActiveAndEnabled()) {
+            if (trigger) {
+                switch (type) {
+                    case 0: c->OnTriggerExit(other); break;
+                    case 1: c->OnTriggerEnter(other); break;
+                    default: c->OnTriggerStay(other); break;
+                }
+            } else {
+                switch (type) {
+                    case 0: c->OnCollisionExit(*collision); break;
+                    case 1: c->OnCollisionEnter(*collision); break;
+                    default: c->OnCollisionStay(*collision); break;
+                }
             }
         }
+        handles |= ~c->SkippedCallbacks() & kContactCallbacks;
+    }
+    if (cache && !comps.empty()) {
+        cache->count = comps.size();
+        cache->last = comps.back()->InstanceId();
+        cache->handles = handles;
     }
 }
 
@@ -320,54 +377,70 @@ Collision SideOf(const ContactAccum* acc, Collider& other, bool flip) {
 
 }  // namespace
 
-void PhysicsImpl::CallSide(Collider& self, Collider& other, uint8_t type, bool trigger, const Collision* collision) {
+void PhysicsImpl::CallSide(Collider& self, ListenerCache* selfCache, SceneObject* body, ListenerCache* bodyCache,
+                           Collider& other, uint8_t type, bool trigger, const Collision* collision) {
+    // The collider's object, then its body's object when that is another one.
     SceneObject& o = self.Object();
-    CallObject(o, other, type, trigger, collision);
-    RigidBody* rb = self.AttachedRigidbody();
-    if (rb && &rb->Object() != &o) CallObject(rb->Object(), other, type, trigger, collision);
+    CallObject(o, selfCache, other, type, trigger, collision);
+    if (body && body != &o) CallObject(*body, bodyCache, other, type, trigger, collision);
+}
+
+PhysicsImpl::Event PhysicsImpl::ExitOf(const PairTable::Entry& e) const {
+    Event ev{e.key, Event::kExit, e.trigger, e.deliveredA, e.deliveredB, e.a, e.b, -1};
+    if (e.sa->owner) ev.bodyA = &e.sa->owner->body->Object();
+    if (e.sb->owner) ev.bodyB = &e.sb->owner->body->Object();
+    return ev;
 }
 
 void PhysicsImpl::DeliverExits(std::vector<Event>& exits) {
-    std::sort(exits.begin(), exits.end(), [](const Event& x, const Event& y) { return x.key < y.key; });
     for (const Event& ev : exits) {
         if (ev.deliveredA) {
             const Collision c = SideOf(nullptr, *ev.b, false);
-            CallSide(*ev.a, *ev.b, Event::kExit, ev.trigger, &c);
+            CallSide(*ev.a, nullptr, ev.bodyA, nullptr, *ev.b, Event::kExit, ev.trigger, &c);
         }
         if (ev.deliveredB) {
             const Collision c = SideOf(nullptr, *ev.a, true);
-            CallSide(*ev.b, *ev.a, Event::kExit, ev.trigger, &c);
+            CallSide(*ev.b, nullptr, ev.bodyB, nullptr, *ev.a, Event::kExit, ev.trigger, &c);
         }
     }
 }
 
 void PhysicsImpl::DeliverEvents() {
-    // Handlers may destroy, disable, re-layer or move anything: every event is checked against
-    // the pair table right before it is delivered, and nothing here holds Bullet pointers.
-    for (size_t i = 0; i < events_.size(); ++i) {
-        const Event ev = events_[i];
-        if (ev.type == Event::kExit) {
-            if (ev.deliveredA) {
-                const Collision c = SideOf(nullptr, *ev.b, false);
-                CallSide(*ev.a, *ev.b, Event::kExit, ev.trigger, &c);
-            }
-            if (ev.deliveredB) {
-                const Collision c = SideOf(nullptr, *ev.a, true);
-                CallSide(*ev.b, *ev.a, Event::kExit, ev.trigger, &c);
-            }
-            continue;
+    // Handlers may destroy, disable, re-layer or move anything. Nothing here holds Bullet
+    // pointers, and a contact is delivered only while neither collider has left physics since the
+    // step saw it. Ends first (a kind switch ends the old contact before the new one begins),
+    // then beginnings and stays in the order the step found them, which is the same in every run.
+    DeliverExits(events_);
+    for (size_t i = 0; i < accums_.size(); ++i) {
+        const ContactAccum& acc = accums_[i];
+        const uint8_t type = acc.enter ? Event::kEnter : Event::kStay;
+        const unsigned bit = CallbackBit(type, acc.trigger);
+        if (acc.a->epoch_ != acc.epochA || acc.b->epoch_ != acc.epochB) continue;
+        if (acc.enter) {
+            // Marked just before each side hears it: a side is owed an Exit only once it heard the Enter.
+            PairTable::Entry* e = pairs_.Find(acc.key);
+            if (!e) continue;
+            e->deliveredA = true;
         }
-        const ContactAccum* acc = &accums_[size_t(ev.accum)];
-        PairTable::Entry* e = pairs_.Find(ev.key);
-        if (!e || e->accumStep != step_) continue;
-        if (ev.type == Event::kEnter) e->deliveredA = true;
-        const Collision ca = SideOf(acc, *ev.b, false);
-        CallSide(*ev.a, *ev.b, ev.type, ev.trigger, &ca);
-        e = pairs_.Find(ev.key);
-        if (!e || e->accumStep != step_) continue;
-        if (ev.type == Event::kEnter) e->deliveredB = true;
-        const Collision cb = SideOf(acc, *ev.a, true);
-        CallSide(*ev.b, *ev.a, ev.type, ev.trigger, &cb);
+        // A side nobody listens to costs this one look (bones, crates).
+        if (Listens(*acc.sa, bit)) {
+            BodyState* ba = acc.sa->owner;
+            const Collision ca = SideOf(&acc, *acc.b, false);
+            CallSide(*acc.a, &acc.sa->listeners, ba ? ba->object : nullptr, ba ? &ba->listeners : nullptr, *acc.b,
+                     type, acc.trigger, &ca);
+            if (acc.a->epoch_ != acc.epochA || acc.b->epoch_ != acc.epochB) continue;
+        }
+        if (acc.enter) {
+            PairTable::Entry* e = pairs_.Find(acc.key);
+            if (!e) continue;
+            e->deliveredB = true;
+        }
+        if (Listens(*acc.sb, bit)) {
+            BodyState* bb = acc.sb->owner;
+            const Collision cb = SideOf(&acc, *acc.a, true);
+            CallSide(*acc.b, &acc.sb->listeners, bb ? bb->object : nullptr, bb ? &bb->listeners : nullptr, *acc.a,
+                     type, acc.trigger, &cb);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/closest_point.h"
 #include "engine/physics/collision.h"
+#include "engine/scene/transform.h"
 
 class btCollisionObject;
 class btRigidBody;
@@ -73,6 +74,7 @@ struct PhysObject {
 /// Everything the step learned about one touching pair: collected before any callback runs, so
 /// handlers may change the world while later events are still delivered.
 struct ContactAccum {
+    ContactAccum() {}  // the points are written as they are found: no need to clear them
     struct Point {
         Vector3 point;
         Vector3 normalOnA;  // from B towards A
@@ -82,17 +84,40 @@ struct ContactAccum {
     PairKey key;
     Collider* a = nullptr;  // the collider with the lower id
     Collider* b = nullptr;
+    ColliderState* sa = nullptr;  // valid while the colliders' epochs are unchanged
+    ColliderState* sb = nullptr;
+    uint32_t epochA = 0;          // the colliders' epochs when the step saw the pair
+    uint32_t epochB = 0;
     bool trigger = false;
+    bool enter = false;           // first step of the contact (else a stay)
+    // The step's manifolds of this pair, read (points, impulse) only when a listener needs them
+    // and only before any handler runs; cleared before delivery.
+    static constexpr int kMaxManifolds = 2;
+    const btPersistentManifold* manifolds[kMaxManifolds];
+    bool predictive[kMaxManifolds];
+    bool aIsBody0[kMaxManifolds];
+    int manifoldCount = 0;
     Vector3 impulseOnA{0.0f};
     Vector3 relativeVelocityA{0.0f};  // A's velocity minus B's, before the step
     int pointCount = 0;
     Point points[kMaxPoints];
 };
 
+/// Which contact callbacks some component of an object may handle, and the object's component
+/// list it was worked out from (count and newest component: components are only ever appended).
+struct ListenerCache {
+    size_t count = ~size_t(0);
+    uint64_t last = 0;
+    unsigned handles = ~0u;
+};
+
 struct ColliderState {
     ~ColliderState();
+    PhysicsImpl* impl = nullptr;
     Collider* collider = nullptr;
     uint64_t id = 0;                  // the collider's instance id
+    uint32_t epoch = 0;               // the collider's epoch while this state exists
+    SceneObject* object = nullptr;    // the collider's object
     ColliderShape shape;              // world-unit shape the Bullet shape was built from
     Vector3 builtScale{1.0f};
     std::unique_ptr<btCollisionShape> btShape;
@@ -111,10 +136,12 @@ struct ColliderState {
     ColliderShape baseShape;          // dims the Bullet shape was constructed with (movers rescale it)
     bool reportedLayer = false;       // warned about a layer differing from its body's
     std::vector<PairKey> pairs;       // pair-table entries this collider takes part in
+    ListenerCache listeners;          // of the collider's object
 };
 
 struct BodyState {
     ~BodyState();
+    PhysicsImpl* impl = nullptr;
     RigidBody* body = nullptr;
     uint64_t id = 0;
     std::unique_ptr<MotionState> motion;
@@ -143,12 +170,15 @@ struct BodyState {
     Quaternion preRotation{1.0f, 0.0f, 0.0f, 0.0f};
     int ragdoll = 0;                             // bodies sharing a non-zero ragdoll id never collide
     int64_t touchedStep = -1;
+    bool syncQueued = false;                     // in PhysicsImpl::toSync_: moved by game code or MovePosition
     int64_t writtenStep = -1;
+    SceneObject* object = nullptr;               // the body's object
     bool startAsleep = false;                    // Sleep() before the body entered Bullet's world
     bool reportedPose = false;                   // logged a non-finite transform
     float sweepRadius = 0;                       // smallest inner radius of its colliders
     float ccdRadius = 0;                         // inner radius of its single convex shape (0: none)
     std::vector<BodyState*> bodyDescendants;     // bodies below this one in the hierarchy
+    ListenerCache listeners;                     // of the body's object
 };
 
 struct JointState {
@@ -196,7 +226,7 @@ private:
 };
 
 /// The physics world's state and the Bullet objects. Owned by PhysicsWorld.
-class PhysicsImpl {
+class PhysicsImpl final : public TransformListener {
 public:
     explicit PhysicsImpl(World& world);
     ~PhysicsImpl();
@@ -231,6 +261,8 @@ public:
     void Touch(BodyState& body);
     /// World pose of a collider's shape as physics has it.
     void ShapePose(const ColliderState& collider, Vector3& centre, Quaternion& rotation) const;
+    /// The same with the rotation as the shape's axes (exactly Bullet's basis).
+    void ShapeFrame(const ColliderState& collider, Vector3& centre, glm::mat3& axes) const;
     /// Closest point of a body's solid colliders to `point`; false when it has none.
     bool ClosestPointOnBody(const BodyState& body, const Vector3& point, Vector3& closest) const;
 
@@ -261,6 +293,10 @@ public:
     /// PairAllowed plus the layer matrix.
     bool FilterAllows(const PhysObject& a, const PhysObject& b) const;
     void NoteMoved(BodyState& body) { moved_.push_back(&body); }
+    /// A dynamic body's transform changed: look at it before the next step.
+    void OnTransformChanged(Transform& transform) override;
+    /// The body has a pending MovePosition / MoveRotation or teleport to apply at the next step.
+    void QueueSync(BodyState& body);
 
     World& world;
     bool queriesHitTriggers = true;
@@ -287,6 +323,8 @@ private:
         Collider* a;
         Collider* b;
         int accum;  // -1 for exits
+        SceneObject* bodyA = nullptr;  // the colliders' bodies' objects when the contact ended
+        SceneObject* bodyB = nullptr;
     };
 
 
@@ -346,6 +384,7 @@ private:
     void AddManifold(const btPersistentManifold& manifold, bool predictive);
     void AddSweptTouches();
     void EndScan();
+    void PrepareContacts();
     int AccumFor(ColliderState& ca, ColliderState& cb);
     void DeliverEvents();
     void RecheckPairs(ColliderState& collider);
@@ -353,7 +392,11 @@ private:
     void ErasePair(const PairKey& key);
     Vector3 PreStepVelocity(const BodyState* body) const;
     const PhysObject* ObjectOfCollider(const ColliderState& collider) const;
-    void CallSide(Collider& self, Collider& other, uint8_t type, bool trigger, const Collision* collision);
+    void CallSide(Collider& self, ListenerCache* selfCache, SceneObject* body, ListenerCache* bodyCache,
+                  Collider& other, uint8_t type, bool trigger, const Collision* collision);
+    Event ExitOf(const PairTable::Entry& e) const;
+    /// Whether some component of the collider's object or of its body's object may handle `bit`.
+    static bool Listens(const ColliderState& collider, unsigned bit);
     void DeliverExits(std::vector<Event>& exits);
 
     std::vector<PhysObject*> slots_;
@@ -370,6 +413,9 @@ private:
     bool ragdollsDirty_ = false;
     bool descendantsDirty_ = true;
     bool stepping_ = false;
+    bool writingBack_ = false;   // our own writes to transforms are not game code moving bodies
+    std::vector<BodyState*> toSync_;
+    void Watch(BodyState& body, bool on);
 
     // Per-step scratch, reused so that a steady step allocates nothing.
     std::vector<BodyState*> moved_;

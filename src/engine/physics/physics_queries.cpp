@@ -39,9 +39,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!s) return m_closestHitFraction;
         // A collider around the ray's origin does not count as hit.
         Vector3 centre;
-        Quaternion rot;
-        impl_.ShapePose(*s, centre, rot);
-        if (ClosestPointOnShape(s->shape, centre, rot, origin_) == origin_) return m_closestHitFraction;
+        glm::mat3 axes;
+        impl_.ShapeFrame(*s, centre, axes);
+        if (ClosestPointOnShape(s->shape, centre, axes, origin_) == origin_) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         best = s;
@@ -105,13 +105,16 @@ int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Co
         std::vector<std::pair<float, ColliderState*>>* out;
         void Test(ColliderState* s) {
             Vector3 c;
-            Quaternion r;
-            impl->ShapePose(*s, c, r);
-            const float d2 = SqrMagnitude(ClosestPointOnShape(s->shape, c, r, centre) - centre);
+            glm::mat3 axes;
+            impl->ShapeFrame(*s, c, axes);
+            const float d2 = SqrMagnitude(ClosestPointOnShape(s->shape, c, axes, centre) - centre);
             if (d2 <= radius2) out->emplace_back(d2, s);
         }
         bool process(const btBroadphaseProxy* proxy) override {
             if (!(uint32_t(proxy->m_collisionFilterGroup) & mask)) return true;
+            // The object's bounds already tell most of those out of reach.
+            const Vector3 lo = Gl(proxy->m_aabbMin), hi = Gl(proxy->m_aabbMax);
+            if (SqrMagnitude(glm::clamp(centre, lo, hi) - centre) > radius2) return true;
             const PhysObject* o = impl->ObjectOf(proxy);
             if (!o) return true;
             if (o->kind == PhysObject::kTrigger && !triggers) return true;
@@ -132,10 +135,14 @@ int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Co
     const Vector3 extent(radius);
     broadphase_->aabbTest(Bt(centre - extent), Bt(centre + extent), cb);
     // Nearest first (ties by creation order), so that a short buffer keeps the nearest colliders.
-    std::sort(overlapScratch_.begin(), overlapScratch_.end(), [](const auto& x, const auto& y) {
+    const auto nearer = [](const auto& x, const auto& y) {
         return x.first < y.first || (x.first == y.first && x.second->id < y.second->id);
-    });
+    };
     const size_t n = std::min(results.size(), overlapScratch_.size());
+    if (n < overlapScratch_.size()) {
+        std::nth_element(overlapScratch_.begin(), overlapScratch_.begin() + long(n), overlapScratch_.end(), nearer);
+    }
+    std::sort(overlapScratch_.begin(), overlapScratch_.begin() + long(n), nearer);
     for (size_t i = 0; i < n; ++i) results[i] = overlapScratch_[i].second->collider;
     return int(n);
 }

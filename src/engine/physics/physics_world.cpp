@@ -49,25 +49,9 @@ private:
     BodyState& body_;
 };
 
-/// Records the pairs Bullet's narrow phase looked at in a step: only those can have begun or
-/// ended touching, so the contact scan never walks the pairs of sleeping bodies.
 class Dispatcher : public btCollisionDispatcher {
 public:
-    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
-        setNearCallback(&Dispatcher::Near);
-        processed.reserve(1024);
-    }
-    static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-        auto& self = static_cast<Dispatcher&>(dispatcher);
-        if (!self.recording || !pair.m_algorithm) return;
-        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (dispatcher.needsCollision(a, b)) self.processed.push_back(pair.m_algorithm);
-    }
-    std::vector<btCollisionAlgorithm*> processed;
-    btManifoldArray manifolds;
-    bool recording = false;
+    using btCollisionDispatcher::btCollisionDispatcher;
 };
 
 class DynamicsWorld : public btDiscreteDynamicsWorld {
@@ -446,7 +430,10 @@ void PhysicsImpl::AddCollider(Collider& c) {
     if (c.state_) return;
     auto st = std::make_unique<ColliderState>();
     st->collider = &c;
+    st->impl = this;
     st->id = c.InstanceId();
+    st->epoch = c.epoch_;
+    st->object = &c.Object();
     ColliderState& s = *st;
     c.state_ = std::move(st);
     BuildShape(s);
@@ -457,15 +444,16 @@ void PhysicsImpl::AddCollider(Collider& c) {
 void PhysicsImpl::RemoveCollider(Collider& c) {
     if (!c.state_) return;
     ColliderState& s = *c.state_;
-    DetachCollider(s);
     std::vector<Event> exits;
     for (const PairKey& key : std::vector<PairKey>(s.pairs)) {
         PairTable::Entry* e = pairs_.Find(key);
         if (!e) continue;
-        exits.push_back(Event{key, Event::kExit, e->trigger, e->deliveredA, e->deliveredB, e->a, e->b, -1});
+        exits.push_back(ExitOf(*e));
         ErasePair(key);
     }
+    DetachCollider(s);
     std::unique_ptr<ColliderState> dead = std::move(c.state_);
+    ++c.epoch_;
     --colliderCount_;
     dead.reset();
     // The collider still exists (it is being disabled): both sides hear that the contact ended.
@@ -520,8 +508,11 @@ btTransform PhysicsImpl::ComOf(const BodyState& b, const Vector3& pos, const Qua
 }
 
 void PhysicsImpl::PivotOf(const BodyState& b, const btTransform& com, Vector3& pos, Quaternion& rot) const {
-    rot = Gl(com.getRotation()) * glm::inverse(b.offsetRot);
-    pos = Gl(com.getOrigin()) - rot * b.offsetPos;
+    rot = Gl(com.getRotation());
+    pos = Gl(com.getOrigin());
+    // Most bodies have one collider centred on their object: nothing to undo.
+    if (b.offsetRot != QuatIdentity()) rot = rot * glm::inverse(b.offsetRot);
+    if (b.offsetPos != Vector3(0.0f)) pos -= rot * b.offsetPos;
 }
 
 void PhysicsImpl::BodyPose(const BodyState& b, Vector3& pos, Quaternion& rot) const {
@@ -545,14 +536,32 @@ void PhysicsImpl::ShapePose(const ColliderState& s, Vector3& centre, Quaternion&
     rot = Gl(t.getRotation());
 }
 
+void PhysicsImpl::ShapeFrame(const ColliderState& s, Vector3& centre, glm::mat3& axes) const {
+    btTransform t;
+    if (s.own) {
+        t = s.own->getWorldTransform();
+    } else if (s.owner && s.owner->rb) {
+        t = s.owner->rb->getWorldTransform();
+        if (s.owner->ownShape && s.childIndex >= 0) t = t * Bt(s.childPos, s.childRot);
+    } else {
+        const Transform& tr = s.collider->GetTransform();
+        centre = tr.TransformPoint(s.collider->Center());
+        axes = glm::mat3_cast(tr.Rotation());
+        return;
+    }
+    centre = Gl(t.getOrigin());
+    const btMatrix3x3& m = t.getBasis();
+    for (int c = 0; c < 3; ++c) axes[c] = Vector3(m[0][c], m[1][c], m[2][c]);
+}
+
 bool PhysicsImpl::ClosestPointOnBody(const BodyState& b, const Vector3& point, Vector3& closest) const {
     bool found = false;
     float best = 0;
     for (const ColliderState* s : b.solids) {
         Vector3 c;
-        Quaternion r;
-        ShapePose(*s, c, r);
-        const Vector3 p = ClosestPointOnShape(s->shape, c, r, point);
+        glm::mat3 axes;
+        ShapeFrame(*s, c, axes);
+        const Vector3 p = ClosestPointOnShape(s->shape, c, axes, point);
         const float d = SqrMagnitude(p - point);
         if (!found || d < best) {
             found = true;
@@ -731,7 +740,9 @@ void PhysicsImpl::AddBody(RigidBody& body) {
     if (body.state_) return;
     auto st = std::make_unique<BodyState>();
     st->body = &body;
+    st->impl = this;
     st->id = body.InstanceId();
+    st->object = &body.Object();
     st->kinematic = body.isKinematic_;
     BodyState& b = *st;
     body.state_ = std::move(st);
@@ -743,6 +754,7 @@ void PhysicsImpl::AddBody(RigidBody& body) {
     }
     RebuildBody(b);
     AddToWorld(b.obj);
+    Watch(b, !b.kinematic);
     // Colliders already in physics on this object or below, that now belong to this body.
     std::vector<Transform*> stack{&body.GetTransform()};
     while (!stack.empty()) {
@@ -797,6 +809,8 @@ void PhysicsImpl::RemoveBody(RigidBody& body) {
     std::erase(moved_, &b);
     std::erase(touched_, &b);
     std::erase(woken_, &b);
+    std::erase(toSync_, &b);
+    Watch(b, false);
     std::unique_ptr<BodyState> dead = std::move(body.state_);
     dead.reset();
     for (ColliderState* s : colliders) {
@@ -843,6 +857,9 @@ void PhysicsImpl::SetKinematic(BodyState& b, bool kinematic) {
         b.kinIndex = -1;
     }
     ApplyBodyTuning(b);
+    Watch(b, !kinematic);
+    b.syncQueued = false;
+    std::erase(toSync_, &b);
     // Either way the body starts from rest where its object stands.
     b.rb->setLinearVelocity(btVector3(0, 0, 0));
     b.rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -1109,12 +1126,9 @@ void PhysicsImpl::Step(float dt) {
     woken_.clear();
 
     step_ = next;
-    dispatcher_->processed.clear();
-    dispatcher_->recording = true;
     stepping_ = true;
     dynamics_->stepSimulation(dt, 0, dt);
     stepping_ = false;
-    dispatcher_->recording = false;
 
     WriteBack();
     SweepContinuousDynamics();
@@ -1176,9 +1190,33 @@ void PhysicsImpl::SyncKinematics(float) {
     }
 }
 
+void PhysicsImpl::OnTransformChanged(Transform& t) {
+    if (writingBack_) return;
+    if (BodyState* b = RegisteredBody(t.Object())) QueueSync(*b);
+}
+
+void PhysicsImpl::QueueSync(BodyState& b) {
+    if (b.syncQueued || b.kinematic) return;
+    b.syncQueued = true;
+    toSync_.push_back(&b);
+}
+
+void PhysicsImpl::Watch(BodyState& b, bool on) {
+    // Dynamic bodies are watched (game code rarely moves them, so polling them all every step
+    // would cost most for the levels full of sleeping props); kinematic ones are polled.
+    Transform& t = b.body->GetTransform();
+    if (on) {
+        t.SetListener(this);
+    } else if (t.Listener() == this) {
+        t.SetListener(nullptr);
+    }
+}
+
 void PhysicsImpl::SyncDynamics() {
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        BodyState& b = *bodies_[i];
+    // Index loop: a rebuild may queue more.
+    for (size_t i = 0; i < toSync_.size(); ++i) {
+        BodyState& b = *toSync_[i];
+        b.syncQueued = false;
         if (b.kinematic) continue;
         Transform& t = b.body->GetTransform();
         const bool moved = t.ChangeCount() != b.seenChange;
@@ -1206,6 +1244,8 @@ void PhysicsImpl::SyncDynamics() {
         b.hasMovePos = b.hasMoveRot = false;
         Teleport(b, pos, rot, fromMove);
     }
+    for (BodyState* b : toSync_) b->syncQueued = false;
+    toSync_.clear();
 }
 
 void PhysicsImpl::SyncMovers() {
@@ -1228,6 +1268,7 @@ void PhysicsImpl::SyncMovers() {
 }
 
 void PhysicsImpl::WriteBack() {
+    writingBack_ = true;
     for (BodyState* b : moved_) {
         if (b->writtenStep == step_ || b->kinematic) continue;
         b->writtenStep = step_;
@@ -1236,7 +1277,7 @@ void PhysicsImpl::WriteBack() {
         Vector3 pos;
         Quaternion rot;
         BodyPose(*b, pos, rot);
-        if (!IsFinite(pos) || !IsFinite(rot)) {
+        if (!std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w)) {
             // Never let a broken pose out of the simulation: back to the object's pose, at rest.
             Log::Error("{}: physics produced a non-finite pose; the body is reset to its object's pose at rest",
                        ObjectPath(b->body->Object()));
@@ -1260,6 +1301,7 @@ void PhysicsImpl::WriteBack() {
         }
     }
     for (BodyState* b : moved_) b->seenChange = b->body->GetTransform().ChangeCount();
+    writingBack_ = false;
 }
 
 // ---- Sweeps -------------------------------------------------------------------------------------
@@ -1383,20 +1425,24 @@ void PhysicsImpl::SweepContinuousDynamics() {
 
 void PhysicsImpl::ScanContacts() {
     BeginScan();
-    Dispatcher& d = *dispatcher_;
-    for (btCollisionAlgorithm* alg : d.processed) {
-        d.manifolds.resizeNoInitialize(0);
-        alg->getAllContactManifolds(d.manifolds);
-        for (int i = 0; i < d.manifolds.size(); ++i) {
-            if (d.manifolds[i]->getNumContacts() > 0) AddManifold(*d.manifolds[i], false);
-        }
-    }
+    // Every manifold with points whose pair was looked at in this step: that is, at least one
+    // side awake (pairs of sleepers keep their old points and are handled as frozen).
     auto& predictive = dynamics_->Predictive();
-    for (int i = 0; i < predictive.size(); ++i) {
-        if (predictive[i]->getNumContacts() > 0) AddManifold(*predictive[i], true);
+    const int count = dispatcher_->getNumManifolds();
+    btPersistentManifold* const* manifolds = dispatcher_->getInternalManifoldPointer();
+    for (int i = 0; i < count; ++i) {
+        // The manifolds are spread over Bullet's pool: ask for the next ones early.
+        if (i + 8 < count) __builtin_prefetch(manifolds[i + 8]);
+        const btPersistentManifold& m = *manifolds[i];
+        if (m.getNumContacts() == 0) continue;
+        if (!m.getBody0()->isActive() && !m.getBody1()->isActive()) continue;
+        bool isPredictive = false;
+        for (int k = 0; k < predictive.size() && !isPredictive; ++k) isPredictive = predictive[k] == &m;
+        AddManifold(m, isPredictive);
     }
     AddSweptTouches();
     EndScan();
+    PrepareContacts();
 }
 
 }  // namespace detail

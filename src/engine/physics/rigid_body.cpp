@@ -85,7 +85,7 @@ void RigidBody::OnHierarchyChanged() {
 }
 
 void RigidBody::ApplyTuning() {
-    if (state_) ImplOf(*this).ApplyBodyTuning(*state_);
+    if (state_) state_->impl->ApplyBodyTuning(*state_);
 }
 
 bool RigidBody::CheckFinite(const Vector3& v, const char* what) const {
@@ -132,7 +132,7 @@ void RigidBody::SetUseGravity(bool use) {
 
 void RigidBody::SetKinematic(bool kinematic) {
     isKinematic_ = kinematic;
-    if (state_) ImplOf(*this).SetKinematic(*state_, kinematic);
+    if (state_) state_->impl->SetKinematic(*state_, kinematic);
 }
 
 void RigidBody::SetContinuousCollision(bool on) {
@@ -164,7 +164,7 @@ void RigidBody::SetVelocity(const Vector3& v) {
     rb.setLinearVelocity(Bt(v));
     // Zeroing a sleeping body's velocity every frame must not keep it awake.
     if (SqrMagnitude(v) > 0) rb.activate(true);
-    ImplOf(*this).Touch(*state_);
+    state_->impl->Touch(*state_);
 }
 
 Vector3 RigidBody::AngularVelocity() const {
@@ -176,14 +176,14 @@ void RigidBody::SetAngularVelocity(const Vector3& degreesPerSecond) {
     btRigidBody& rb = *state_->rb;
     rb.setAngularVelocity(Bt(degreesPerSecond * kDeg2Rad));
     if (SqrMagnitude(degreesPerSecond) > 0) rb.activate(true);
-    ImplOf(*this).Touch(*state_);
+    state_->impl->Touch(*state_);
 }
 
 Vector3 RigidBody::Position() const {
     if (!state_) return GetTransform().Position();
     Vector3 p;
     Quaternion q;
-    ImplOf(*this).BodyPose(*state_, p, q);
+    state_->impl->BodyPose(*state_, p, q);
     return p;
 }
 
@@ -191,7 +191,7 @@ Quaternion RigidBody::Rotation() const {
     if (!state_) return GetTransform().Rotation();
     Vector3 p;
     Quaternion q;
-    ImplOf(*this).BodyPose(*state_, p, q);
+    state_->impl->BodyPose(*state_, p, q);
     return q;
 }
 
@@ -201,7 +201,7 @@ void RigidBody::SetPosition(const Vector3& position) {
         GetTransform().SetPosition(position);
         return;
     }
-    ImplOf(*this).Teleport(*state_, position, Rotation());
+    state_->impl->Teleport(*state_, position, Rotation());
 }
 
 void RigidBody::SetRotation(const Quaternion& rotation) {
@@ -214,7 +214,7 @@ void RigidBody::SetRotation(const Quaternion& rotation) {
         GetTransform().SetRotation(q);
         return;
     }
-    ImplOf(*this).Teleport(*state_, Position(), q);
+    state_->impl->Teleport(*state_, Position(), q);
 }
 
 void RigidBody::MovePosition(const Vector3& position) {
@@ -225,6 +225,7 @@ void RigidBody::MovePosition(const Vector3& position) {
     }
     state_->movePos = position;
     state_->hasMovePos = true;
+    state_->impl->QueueSync(*state_);
 }
 
 void RigidBody::MoveRotation(const Quaternion& rotation) {
@@ -238,6 +239,7 @@ void RigidBody::MoveRotation(const Quaternion& rotation) {
     }
     state_->moveRot = glm::normalize(rotation);
     state_->hasMoveRot = true;
+    state_->impl->QueueSync(*state_);
 }
 
 Vector3 RigidBody::WorldCenterOfMass() const {
@@ -256,7 +258,7 @@ void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
     if (!CheckFinite(force, "force") || !state_ || state_->kinematic) return;
     btRigidBody& rb = *state_->rb;
     rb.activate(true);
-    ImplOf(*this).Touch(*state_);
+    state_->impl->Touch(*state_);
     const btVector3 f = Bt(force);
     switch (mode) {
         case ForceMode::Force: rb.applyCentralForce(f); break;
@@ -270,7 +272,7 @@ void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& position
     if (!CheckFinite(force, "force") || !CheckFinite(position, "force position") || !state_ || state_->kinematic) return;
     btRigidBody& rb = *state_->rb;
     rb.activate(true);
-    ImplOf(*this).Touch(*state_);
+    state_->impl->Touch(*state_);
     const btVector3 f = Bt(force);
     const btVector3 rel = Bt(position) - rb.getCenterOfMassPosition();
     switch (mode) {
@@ -285,7 +287,7 @@ void RigidBody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!CheckFinite(torque, "torque") || !state_ || state_->kinematic) return;
     btRigidBody& rb = *state_->rb;
     rb.activate(true);
-    ImplOf(*this).Touch(*state_);
+    state_->impl->Touch(*state_);
     const btVector3 t = Bt(torque);
     switch (mode) {
         case ForceMode::Force: rb.applyTorque(t); break;
@@ -312,7 +314,7 @@ void RigidBody::AddExplosionForce(float force, const Vector3& centre, float radi
         return;
     }
     if (!state_ || state_->kinematic) return;
-    detail::PhysicsImpl& impl = ImplOf(*this);
+    detail::PhysicsImpl& impl = *state_->impl;
     const Vector3 com = WorldCenterOfMass();
     Vector3 point = com;
     impl.ClosestPointOnBody(*state_, centre, point);
@@ -336,14 +338,14 @@ bool RigidBody::IsSleeping() const {
 }
 
 void RigidBody::Sleep() {
-    if (state_) ImplOf(*this).Sleep(*state_);
+    if (state_) state_->impl->Sleep(*state_);
 }
 
 void RigidBody::WakeUp() {
     if (!state_ || state_->kinematic) return;
     state_->startAsleep = false;
     state_->rb->activate(true);
-    ImplOf(*this).Touch(*state_);
+    state_->impl->Touch(*state_);
 }
 
 }  // namespace engine

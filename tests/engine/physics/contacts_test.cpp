@@ -281,3 +281,18 @@ TEST(PhysicsContacts, HandlersMayChangeAnythingDuringDelivery) {
         }
     }
 }
+
+TEST(PhysicsContacts, AListenerAddedDuringAContactHearsTheNextStep) {
+    // Objects nobody listens to are remembered as such; a component added later must still hear.
+    Resting r;
+    SceneObject& plain = Box(r.tw, "Plain", Vector3(3, 0.5f, 0), Vector3(1));
+    StepOnce(r.tw, 10);
+    auto& late = plain.AddComponent<ContactLog>();
+    StepOnce(r.tw);
+    EXPECT_EQ(late.With("Ground"), (std::vector<std::string>{"CollisionStay"}));
+    // And one removed: the rest of the object keeps hearing.
+    auto& second = plain.AddComponent<ContactLog>();
+    r.tw.World().Destroy(&late);
+    StepOnce(r.tw);
+    EXPECT_EQ(second.With("Ground"), (std::vector<std::string>{"CollisionStay"}));
+}

@@ -4,7 +4,8 @@
 // our layer configures Bullet (same shapes, bodies, filters, joints, sleep and activation
 // rules), and world B through our components and PhysicsWorld. They are stepped alternately
 // (which one goes first flips every step); the first 50 steps are not timed; at the end their
-// state hashes must agree, or the scenario reports an error. Counters:
+// state hashes must agree, or the scenario reports an error. Steps are timed in thread CPU time.
+// Counters:
 //   ratio        B / A of the summed step times
 //   overhead_ms  (B - A) per step, in milliseconds
 //   p99_ms       99th percentile of B's step, in milliseconds
@@ -16,7 +17,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -31,7 +32,6 @@
 namespace {
 
 using namespace engine;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kDt = 0.02f;
 constexpr int kWarmupSteps = 50;
@@ -401,9 +401,15 @@ struct Bare {
             bool process(const btBroadphaseProxy* p) override {
                 const Vector3 lo = Gl(p->m_aabbMin), hi = Gl(p->m_aabbMax);
                 if (SqrMagnitude(glm::clamp(centre, lo, hi) - centre) > r2) return true;
-                const int i = static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex();
-                const btTransform& w = self->objects[size_t(i)]->getWorldTransform();
-                const Vector3 c = ClosestPointOnShape(self->shapesOf[size_t(i)], Gl(w.getOrigin()), Axes(w.getBasis()), centre);
+                const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+                const int i = o->getUserIndex();
+                // The distance to the shape Bullet has (a box's extents as Bullet keeps them).
+                ColliderShape shape = self->shapesOf[size_t(i)];
+                if (shape.kind == ColliderShape::Box) {
+                    shape.halfExtents = Gl(static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin());
+                }
+                const btTransform& w = o->getWorldTransform();
+                const Vector3 c = ClosestPointOnShape(shape, Gl(w.getOrigin()), Axes(w.getBasis()), centre);
                 const float d2 = SqrMagnitude(c - centre);
                 if (d2 <= r2) found.emplace_back(d2, i);
                 return true;
@@ -414,8 +420,9 @@ struct Bare {
         cb.r2 = radius * radius;
         cb.found.reserve(256);
         broadphase.aabbTest(Bt(centre - Vector3(radius)), Bt(centre + Vector3(radius)), cb);
-        std::sort(cb.found.begin(), cb.found.end());
         const size_t n = std::min(slots, cb.found.size());
+        if (n < cb.found.size()) std::nth_element(cb.found.begin(), cb.found.begin() + long(n), cb.found.end());
+        std::sort(cb.found.begin(), cb.found.begin() + long(n));
         for (size_t k = 0; k < n; ++k) {
             btRigidBody* body = bodies[size_t(cb.found[k].second)];
             if (!body || body->isStaticOrKinematicObject()) continue;
@@ -440,10 +447,17 @@ struct Timings {
     std::vector<double> a, b;
 };
 
+// This thread's CPU time: on a busy machine, time spent waiting for a core does not count.
+double CpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 template <class F> double Seconds(F&& f) {
-    const auto t0 = Clock::now();
+    const double t0 = CpuSeconds();
     f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return CpuSeconds() - t0;
 }
 
 template <class Before> void Alternate(Bare& a, Ours& b, int steps, Timings& t, Before&& before) {

@@ -116,18 +116,33 @@ void PairTable::Grow() {
 
 namespace {
 
-// False when no component of `o` handles the callback `bit` (as far as `cache` knows).
-bool MayHandle(const SceneObject& o, const ListenerCache& cache, unsigned bit) {
+constexpr unsigned kContactCallbacks = Component::kTriggerEnter | Component::kTriggerStay | Component::kTriggerExit |
+                                       Component::kCollisionEnter | Component::kCollisionStay |
+                                       Component::kCollisionExit;
+
+unsigned CallbackBit(uint8_t type, bool trigger) {
+    static constexpr unsigned kTrigger[] = {Component::kTriggerExit, Component::kTriggerEnter, Component::kTriggerStay};
+    static constexpr unsigned kSolid[] = {Component::kCollisionExit, Component::kCollisionEnter,
+                                          Component::kCollisionStay};
+    return trigger ? kTrigger[type] : kSolid[type];
+}
+
+// The contact callbacks some component of `o` may handle (all of them when `cache` is out of date).
+unsigned MayHandle(const SceneObject& o, const ListenerCache& cache) {
     const auto& comps = o.Components();
-    if (cache.count != comps.size() || comps.empty() || cache.last != comps.back()->InstanceId()) return true;
-    return (cache.handles & bit) != 0;
+    if (cache.count != comps.size() || comps.empty() || cache.last != comps.back()->InstanceId()) return ~0u;
+    return cache.handles;
 }
 
 }  // namespace
 
-bool PhysicsImpl::Listens(const ColliderState& s, unsigned bit) {
-    if (MayHandle(*s.object, s.listeners, bit)) return true;
-    return s.owner && s.owner->object != s.object && MayHandle(*s.owner->object, s.owner->listeners, bit);
+bool PhysicsImpl::Listens(ColliderState& s, unsigned bit) {
+    if (s.listenStep != step_) {
+        s.listenStep = step_;
+        s.listen = MayHandle(*s.object, s.listeners);
+        if (s.owner && s.owner->object != s.object) s.listen |= MayHandle(*s.owner->object, s.owner->listeners);
+    }
+    return (s.listen & bit) != 0;
 }
 
 const PhysObject* PhysicsImpl::ObjectOfCollider(const ColliderState& s) const {
@@ -143,8 +158,10 @@ Vector3 PhysicsImpl::PreStepVelocity(const BodyState* b) const {
 
 void PhysicsImpl::BeginScan() {
     accums_.clear();
+    points_.clear();
     events_.clear();
     seen_.clear();
+    continued_ = 0;
 }
 
 int PhysicsImpl::AccumFor(ColliderState& ca, ColliderState& cb) {
@@ -185,6 +202,7 @@ int PhysicsImpl::AccumFor(ColliderState& ca, ColliderState& cb) {
         e.deliveredA = e.deliveredB = false;
         acc.enter = true;
     }
+    if (!created && e.lastSeen == step_ - 1) ++continued_;
     e.trigger = trigger;
     e.frozen = false;
     e.lastSeen = step_;
@@ -216,12 +234,16 @@ void PhysicsImpl::AddManifold(const btPersistentManifold& m, bool predictive) {
 }
 
 void PhysicsImpl::PrepareContacts() {
+    // Who hears what is decided here, once: a component added while this step's contacts are
+    // delivered hears from the next step on, as any component added during a contact does.
     for (ContactAccum& acc : accums_) {
         const int n = acc.manifoldCount;
         acc.manifoldCount = 0;  // nothing holds a manifold once handlers may run
-        if (acc.trigger || n == 0) continue;
-        const unsigned bit = acc.enter ? Component::kCollisionEnter : Component::kCollisionStay;
-        if (!Listens(*acc.sa, bit) && !Listens(*acc.sb, bit)) continue;
+        const unsigned bit = CallbackBit(acc.enter ? Event::kEnter : Event::kStay, acc.trigger);
+        acc.listenA = Listens(*acc.sa, bit);
+        acc.listenB = Listens(*acc.sb, bit);
+        if (acc.trigger || n == 0 || (!acc.listenA && !acc.listenB)) continue;
+        acc.firstPoint = int(points_.size());
         for (int k = 0; k < n; ++k) {
             const btPersistentManifold& m = *acc.manifolds[k];
             for (int i = 0; i < m.getNumContacts(); ++i) {
@@ -234,11 +256,15 @@ void PhysicsImpl::PrepareContacts() {
                     // A predictive contact's point on A is the body's centre: use the surface it will reach.
                     const Vector3 point = acc.predictive[k] ? Gl(p.m_positionWorldOnB)
                                                             : Gl((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f);
-                    acc.points[acc.pointCount++] = ContactAccum::Point{point, normalOnA, p.getDistance()};
+                    points_.push_back(ContactAccum::Point{point, normalOnA, p.getDistance()});
+                    ++acc.pointCount;
                 }
             }
         }
         acc.relativeVelocityA = PreStepVelocity(acc.sa->owner) - PreStepVelocity(acc.sb->owner);
+    }
+    for (ContactAccum& acc : accums_) {
+        if (acc.pointCount > 0) acc.points = points_.data() + acc.firstPoint;
     }
 }
 
@@ -248,7 +274,10 @@ void PhysicsImpl::AddSweptTouches() {
 }
 
 void PhysicsImpl::EndScan() {
-    for (const PairKey& key : prevSeen_) {
+    // When every pair of the last step touched again, none ended or froze.
+    const bool allContinued = continued_ == prevSeen_.size();
+    for (size_t i = 0; i < prevSeen_.size() && !allContinued; ++i) {
+        const PairKey& key = prevSeen_[i];
         PairTable::Entry* e = pairs_.Find(key);
         if (!e || e->lastSeen == step_ || e->frozen) continue;
         const PhysObject* oa = ObjectOfCollider(*e->sa);
@@ -312,17 +341,6 @@ void PhysicsImpl::UnfreezeInto(ColliderState& s, std::vector<PairKey>& into) {
 // ---- Delivery -----------------------------------------------------------------------------------
 
 namespace {
-
-constexpr unsigned kContactCallbacks = Component::kTriggerEnter | Component::kTriggerStay | Component::kTriggerExit |
-                                       Component::kCollisionEnter | Component::kCollisionStay |
-                                       Component::kCollisionExit;
-
-unsigned CallbackBit(uint8_t type, bool trigger) {
-    static constexpr unsigned kTrigger[] = {Component::kTriggerExit, Component::kTriggerEnter, Component::kTriggerStay};
-    static constexpr unsigned kSolid[] = {Component::kCollisionExit, Component::kCollisionEnter,
-                                          Component::kCollisionStay};
-    return trigger ? kTrigger[type] : kSolid[type];
-}
 
 void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t type, bool trigger,
                 const Collision* collision) {
@@ -414,7 +432,7 @@ void PhysicsImpl::DeliverEvents() {
     for (size_t i = 0; i < accums_.size(); ++i) {
         const ContactAccum& acc = accums_[i];
         const uint8_t type = acc.enter ? Event::kEnter : Event::kStay;
-        const unsigned bit = CallbackBit(type, acc.trigger);
+        if (!acc.enter && !acc.listenA && !acc.listenB) continue;  // nobody hears it: nothing to do
         if (acc.a->epoch_ != acc.epochA || acc.b->epoch_ != acc.epochB) continue;
         if (acc.enter) {
             // Marked just before each side hears it: a side is owed an Exit only once it heard the Enter.
@@ -423,7 +441,7 @@ void PhysicsImpl::DeliverEvents() {
             e->deliveredA = true;
         }
         // A side nobody listens to costs this one look (bones, crates).
-        if (Listens(*acc.sa, bit)) {
+        if (acc.listenA) {
             BodyState* ba = acc.sa->owner;
             const Collision ca = SideOf(&acc, *acc.b, false);
             CallSide(*acc.a, &acc.sa->listeners, ba ? ba->object : nullptr, ba ? &ba->listeners : nullptr, *acc.b,
@@ -435,7 +453,7 @@ void PhysicsImpl::DeliverEvents() {
             if (!e) continue;
             e->deliveredB = true;
         }
-        if (Listens(*acc.sb, bit)) {
+        if (acc.listenB) {
             BodyState* bb = acc.sb->owner;
             const Collision cb = SideOf(&acc, *acc.a, true);
             CallSide(*acc.b, &acc.sb->listeners, bb ? bb->object : nullptr, bb ? &bb->listeners : nullptr, *acc.a,

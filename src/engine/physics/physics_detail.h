@@ -90,6 +90,8 @@ struct ContactAccum {
     uint32_t epochB = 0;
     bool trigger = false;
     bool enter = false;           // first step of the contact (else a stay)
+    bool listenA = false;         // someone hears side A's callback (decided before delivery)
+    bool listenB = false;
     // The step's manifolds of this pair, read (points, impulse) only when a listener needs them
     // and only before any handler runs; cleared before delivery.
     static constexpr int kMaxManifolds = 2;
@@ -100,7 +102,8 @@ struct ContactAccum {
     Vector3 impulseOnA{0.0f};
     Vector3 relativeVelocityA{0.0f};  // A's velocity minus B's, before the step
     int pointCount = 0;
-    Point points[kMaxPoints];
+    int firstPoint = 0;               // in PhysicsImpl::points_
+    const Point* points = nullptr;    // set once the step's points are all gathered
 };
 
 /// Which contact callbacks some component of an object may handle, and the object's component
@@ -118,6 +121,7 @@ struct ColliderState {
     uint64_t id = 0;                  // the collider's instance id
     uint32_t epoch = 0;               // the collider's epoch while this state exists
     SceneObject* object = nullptr;    // the collider's object
+    Transform* transform = nullptr;   // its transform
     ColliderShape shape;              // world-unit shape the Bullet shape was built from
     Vector3 builtScale{1.0f};
     std::unique_ptr<btCollisionShape> btShape;
@@ -137,6 +141,8 @@ struct ColliderState {
     bool reportedLayer = false;       // warned about a layer differing from its body's
     std::vector<PairKey> pairs;       // pair-table entries this collider takes part in
     ListenerCache listeners;          // of the collider's object
+    int64_t listenStep = -1;          // step `listen` was worked out for
+    unsigned listen = 0;              // contact callbacks its object or its body's object may handle
 };
 
 struct BodyState {
@@ -173,6 +179,7 @@ struct BodyState {
     bool syncQueued = false;                     // in PhysicsImpl::toSync_: moved by game code or MovePosition
     int64_t writtenStep = -1;
     SceneObject* object = nullptr;               // the body's object
+    Transform* transform = nullptr;              // its transform
     bool startAsleep = false;                    // Sleep() before the body entered Bullet's world
     bool reportedPose = false;                   // logged a non-finite transform
     float sweepRadius = 0;                       // smallest inner radius of its colliders
@@ -307,6 +314,12 @@ private:
         ColliderState* a;
         ColliderState* b;
     };
+    struct OverlapHit {
+        float d2;
+        int slot;   // Bullet object's user index
+        int child;  // compound child, or -1
+        ColliderState* collider;
+    };
     struct SweepHit {
         ColliderState* sweeper;
         PhysObject* object;
@@ -395,8 +408,9 @@ private:
     void CallSide(Collider& self, ListenerCache* selfCache, SceneObject* body, ListenerCache* bodyCache,
                   Collider& other, uint8_t type, bool trigger, const Collision* collision);
     Event ExitOf(const PairTable::Entry& e) const;
-    /// Whether some component of the collider's object or of its body's object may handle `bit`.
-    static bool Listens(const ColliderState& collider, unsigned bit);
+    /// Whether some component of the collider's object or of its body's object may handle `bit`
+    /// (worked out once per step and collider).
+    bool Listens(ColliderState& collider, unsigned bit);
     void DeliverExits(std::vector<Event>& exits);
 
     std::vector<PhysObject*> slots_;
@@ -424,12 +438,14 @@ private:
     std::vector<SweptTouch> swept_;
     std::vector<SweepHit> sweepHits_;
     std::vector<ContactAccum> accums_;
+    std::vector<ContactAccum::Point> points_;  // the step's contact points of pairs someone hears
     std::vector<Event> events_;
     friend struct EventOrder;
     std::vector<PairKey> prevSeen_;
+    size_t continued_ = 0;  // pairs of prevSeen_ seen again in this step
     std::vector<PairKey> seen_;
     PairTable pairs_;
-    std::vector<std::pair<float, ColliderState*>> overlapScratch_;
+    std::vector<OverlapHit> overlapScratch_;
 };
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -87,6 +88,42 @@ bool PhysicsImpl::Raycast(const Vector3& origin, const Vector3& direction, Rayca
     return true;
 }
 
+namespace {
+
+// The shape Bullet simulates, in our terms (for distances computed without our records).
+bool ShapeOfBullet(const btCollisionShape& shape, ColliderShape& out) {
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            out.kind = ColliderShape::Box;
+            out.halfExtents = Gl(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+            return true;
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.kind = ColliderShape::Sphere;
+            out.radius = static_cast<const btSphereShape&>(shape).getRadius();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& c = static_cast<const btCapsuleShape&>(shape);
+            out.kind = ColliderShape::Capsule;
+            out.radius = c.getRadius();
+            out.halfHeight = c.getHalfHeight();
+            out.axis = c.getUpAxis();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+float DistanceSq(const btCollisionShape& shape, const btTransform& t, const Vector3& point) {
+    ColliderShape s;
+    if (!ShapeOfBullet(shape, s)) return std::numeric_limits<float>::infinity();
+    const btMatrix3x3& m = t.getBasis();
+    glm::mat3 axes;
+    for (int c = 0; c < 3; ++c) axes[c] = Vector3(m[0][c], m[1][c], m[2][c]);
+    return SqrMagnitude(ClosestPointOnShape(s, Gl(t.getOrigin()), axes, point) - point);
+}
+
+}  // namespace
+
 int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Collider*> results, LayerMask mask,
                                bool hitTriggers) {
     if (!IsFinite(centre) || !std::isfinite(radius) || radius < 0) {
@@ -96,37 +133,36 @@ int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Co
     }
     Flush();
     overlapScratch_.clear();
+    // Distances come straight from Bullet's objects (pose and shape), so that the many colliders
+    // in reach cost a few cache lines each; our records are looked up for the nearest only.
     struct Callback : btBroadphaseAabbCallback {
-        PhysicsImpl* impl;
         uint32_t mask;
         bool triggers;
         Vector3 centre;
         float radius2;
-        std::vector<std::pair<float, ColliderState*>>* out;
-        void Test(ColliderState* s) {
-            Vector3 c;
-            glm::mat3 axes;
-            impl->ShapeFrame(*s, c, axes);
-            const float d2 = SqrMagnitude(ClosestPointOnShape(s->shape, c, axes, centre) - centre);
-            if (d2 <= radius2) out->emplace_back(d2, s);
-        }
+        std::vector<OverlapHit>* out;
         bool process(const btBroadphaseProxy* proxy) override {
             if (!(uint32_t(proxy->m_collisionFilterGroup) & mask)) return true;
             // The object's bounds already tell most of those out of reach.
             const Vector3 lo = Gl(proxy->m_aabbMin), hi = Gl(proxy->m_aabbMax);
             if (SqrMagnitude(glm::clamp(centre, lo, hi) - centre) > radius2) return true;
-            const PhysObject* o = impl->ObjectOf(proxy);
-            if (!o) return true;
-            if (o->kind == PhysObject::kTrigger && !triggers) return true;
-            if (o->kind == PhysObject::kBody) {
-                for (ColliderState* s : o->owner->solids) Test(s);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return true;
+            const btCollisionShape& shape = *o->getCollisionShape();
+            const btTransform& t = o->getWorldTransform();
+            if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+                const auto& compound = static_cast<const btCompoundShape&>(shape);
+                for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+                    const float d2 = DistanceSq(*compound.getChildShape(i), t * compound.getChildTransform(i), centre);
+                    if (d2 <= radius2) out->push_back({d2, o->getUserIndex(), i, nullptr});
+                }
             } else {
-                Test(o->collider);
+                const float d2 = DistanceSq(shape, t, centre);
+                if (d2 <= radius2) out->push_back({d2, o->getUserIndex(), -1, nullptr});
             }
             return true;
         }
     } cb;
-    cb.impl = this;
     cb.mask = mask.value;
     cb.triggers = hitTriggers;
     cb.centre = centre;
@@ -134,17 +170,28 @@ int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Co
     cb.out = &overlapScratch_;
     const Vector3 extent(radius);
     broadphase_->aabbTest(Bt(centre - extent), Bt(centre + extent), cb);
-    // Nearest first (ties by creation order), so that a short buffer keeps the nearest colliders.
-    const auto nearer = [](const auto& x, const auto& y) {
-        return x.first < y.first || (x.first == y.first && x.second->id < y.second->id);
-    };
+    // Nearest first, so that a short buffer keeps the nearest colliders; ties in creation order.
     const size_t n = std::min(results.size(), overlapScratch_.size());
     if (n < overlapScratch_.size()) {
-        std::nth_element(overlapScratch_.begin(), overlapScratch_.begin() + long(n), overlapScratch_.end(), nearer);
+        std::nth_element(overlapScratch_.begin(), overlapScratch_.begin() + long(n), overlapScratch_.end(),
+                         [](const OverlapHit& x, const OverlapHit& y) {
+                             return x.d2 < y.d2 || (x.d2 == y.d2 && (x.slot < y.slot || (x.slot == y.slot && x.child < y.child)));
+                         });
     }
-    std::sort(overlapScratch_.begin(), overlapScratch_.begin() + long(n), nearer);
-    for (size_t i = 0; i < n; ++i) results[i] = overlapScratch_[i].second->collider;
-    return int(n);
+    for (size_t i = 0; i < n; ++i) {
+        OverlapHit& h = overlapScratch_[i];
+        const PhysObject* o = h.slot >= 0 && h.slot < int(slots_.size()) ? slots_[size_t(h.slot)] : nullptr;
+        h.collider = o ? o->ColliderAt(h.child) : nullptr;
+    }
+    std::sort(overlapScratch_.begin(), overlapScratch_.begin() + long(n), [](const OverlapHit& x, const OverlapHit& y) {
+        const uint64_t ix = x.collider ? x.collider->id : ~0ull, iy = y.collider ? y.collider->id : ~0ull;
+        return x.d2 < y.d2 || (x.d2 == y.d2 && ix < iy);
+    });
+    size_t written = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (overlapScratch_[i].collider) results[written++] = overlapScratch_[i].collider->collider;
+    }
+    return int(written);
 }
 
 uint64_t PhysicsImpl::StateHash() const {

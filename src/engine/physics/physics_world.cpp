@@ -434,6 +434,7 @@ void PhysicsImpl::AddCollider(Collider& c) {
     st->id = c.InstanceId();
     st->epoch = c.epoch_;
     st->object = &c.Object();
+    st->transform = &c.GetTransform();
     ColliderState& s = *st;
     c.state_ = std::move(st);
     BuildShape(s);
@@ -743,6 +744,7 @@ void PhysicsImpl::AddBody(RigidBody& body) {
     st->impl = this;
     st->id = body.InstanceId();
     st->object = &body.Object();
+    st->transform = &body.GetTransform();
     st->kinematic = body.isKinematic_;
     BodyState& b = *st;
     body.state_ = std::move(st);
@@ -1115,9 +1117,11 @@ void PhysicsImpl::Step(float dt) {
         if (b->preStep == next || b->kinematic) return;
         b->preStep = next;
         b->preVelocity = Gl(b->rb->getLinearVelocity());
-        const btTransform& w = b->rb->getWorldTransform();
-        b->preOrigin = Gl(w.getOrigin());
-        b->preRotation = Gl(w.getRotation());
+        if (b->body->continuous_) {
+            const btTransform& w = b->rb->getWorldTransform();
+            b->preOrigin = Gl(w.getOrigin());
+            b->preRotation = Gl(w.getRotation());
+        }
     };
     for (BodyState* b : moved_) snapshot(b);
     for (BodyState* b : touched_) snapshot(b);
@@ -1145,7 +1149,7 @@ void PhysicsImpl::Step(float dt) {
 void PhysicsImpl::SyncKinematics(float) {
     for (size_t i = 0; i < kinematics_.size(); ++i) {
         BodyState& b = *kinematics_[i];
-        Transform& t = b.body->GetTransform();
+        Transform& t = *b.transform;
         const bool moved = t.ChangeCount() != b.seenChange;
         if (!moved && !b.hasMovePos && !b.hasMoveRot) {
             b.teleport = false;
@@ -1251,7 +1255,7 @@ void PhysicsImpl::SyncDynamics() {
 void PhysicsImpl::SyncMovers() {
     for (size_t i = 0; i < movers_.size(); ++i) {
         ColliderState& s = *movers_[i];
-        Transform& t = s.collider->GetTransform();
+        Transform& t = *s.transform;
         if (t.ChangeCount() == s.seenChange) continue;
         if (t.LossyScale() != s.builtScale) RescaleOwnShape(s);
         PlaceOwnObject(s);

@@ -10,6 +10,7 @@
 //   overhead_ms  (B - A) per step, in milliseconds
 //   p99_ms       99th percentile of B's step, in milliseconds
 //   bare_ms, ours_ms: mean step of A and B
+//   allocs_per_step: heap allocations of B's timed steps (through operator new), per step
 // and for BM_Explosion, query_ms / query_max_ms: the overlap-and-forces pass of B.
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <ctime>
+#include <new>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -28,6 +31,23 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
+// Heap allocations made through operator new while `g_countAllocations` is set: world B's timed
+// steps. (Bullet allocates through its own allocator; this counts ours.)
+namespace {
+thread_local bool g_countAllocations = false;
+thread_local long g_allocations = 0;
+}  // namespace
+
+// Our delete frees what our new took from malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    if (g_countAllocations) ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -445,6 +465,7 @@ struct Bare {
 
 struct Timings {
     std::vector<double> a, b;
+    long allocations = 0;
 };
 
 // This thread's CPU time: on a busy machine, time spent waiting for a core does not count.
@@ -463,21 +484,29 @@ template <class F> double Seconds(F&& f) {
 template <class Before> void Alternate(Bare& a, Ours& b, int steps, Timings& t, Before&& before) {
     t.a.reserve(size_t(steps));
     t.b.reserve(size_t(steps));
+    g_allocations = 0;
     for (int i = 0; i < steps; ++i) {
         before(i);
         double ta, tb;
+        const bool timed = i >= kWarmupSteps;
+        auto stepB = [&] {
+            g_countAllocations = timed;
+            b.Step();
+            g_countAllocations = false;
+        };
         if (i % 2 == 0) {
             ta = Seconds([&] { a.Step(); });
-            tb = Seconds([&] { b.Step(); });
+            tb = Seconds(stepB);
         } else {
-            tb = Seconds([&] { b.Step(); });
+            tb = Seconds(stepB);
             ta = Seconds([&] { a.Step(); });
         }
-        if (i >= kWarmupSteps) {
+        if (timed) {
             t.a.push_back(ta);
             t.b.push_back(tb);
         }
     }
+    t.allocations = g_allocations;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -496,6 +525,7 @@ void Report(benchmark::State& state, const Timings& t, const Bare& a, const Ours
     state.counters["p99_ms"] = Percentile(t.b, 0.99) * 1e3;
     state.counters["bare_ms"] = sa / n * 1e3;
     state.counters["ours_ms"] = sb / n * 1e3;
+    state.counters["allocs_per_step"] = double(t.allocations) / n;
     state.SetIterationTime(sb);
     if (a.Hash() != b.physics.StateHash()) state.SkipWithError("the bare and the engine worlds diverged");
 }

@@ -305,6 +305,14 @@ public:
     /// The body has a pending MovePosition / MoveRotation or teleport to apply at the next step.
     void QueueSync(BodyState& body);
 
+    /// A collider met by a sweep.
+    struct SweepHit {
+        ColliderState* sweeper;
+        PhysObject* object;
+        int child;
+        float fraction;
+    };
+
     World& world;
     bool queriesHitTriggers = true;
     Vector3 gravity{0.0f, -9.81f, 0.0f};
@@ -319,12 +327,6 @@ private:
         int slot;   // Bullet object's user index
         int child;  // compound child, or -1
         ColliderState* collider;
-    };
-    struct SweepHit {
-        ColliderState* sweeper;
-        PhysObject* object;
-        int child;
-        float fraction;
     };
     struct Event {
         enum Type : uint8_t { kExit, kEnter, kStay };

@@ -435,6 +435,7 @@ void PhysicsImpl::AddCollider(Collider& c) {
     st->epoch = c.epoch_;
     st->object = &c.Object();
     st->transform = &c.GetTransform();
+    st->pairs.reserve(8);  // room for the contacts of a busy collider, so steps need not grow it
     ColliderState& s = *st;
     c.state_ = std::move(st);
     BuildShape(s);
@@ -1313,7 +1314,9 @@ void PhysicsImpl::WriteBack() {
 namespace {
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(PhysicsImpl& impl, const PhysObject& self) : impl_(impl), self_(self) {}
+    SweepCallback(PhysicsImpl& impl, const PhysObject& self, ColliderState& sweeper,
+                  std::vector<PhysicsImpl::SweepHit>& hits)
+        : hits(hits), impl_(impl), self_(self), sweeper_(sweeper) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!(proxy->m_collisionFilterGroup & m_collisionFilterMask) ||
             !(m_collisionFilterGroup & proxy->m_collisionFilterMask)) {
@@ -1324,32 +1327,27 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         if (PhysObject* o = impl_.ObjectOf(r.m_hitCollisionObject)) {
-            hits.push_back({o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, r.m_hitFraction});
+            hits.push_back({&sweeper_, o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, r.m_hitFraction});
         }
         return m_closestHitFraction;  // stays 1: every collider along the way is reported
     }
-    struct Hit {
-        PhysObject* object;
-        int child;
-        float fraction;
-    };
-    std::vector<Hit> hits;
+    std::vector<PhysicsImpl::SweepHit>& hits;
 
 private:
     PhysicsImpl& impl_;
     const PhysObject& self_;
+    ColliderState& sweeper_;
 };
 
 }  // namespace
 
 void PhysicsImpl::SweepShape(ColliderState& sweeper, const PhysObject& self, const btTransform& from,
                              const btTransform& to) {
-    SweepCallback cb(*this, self);
+    SweepCallback cb(*this, self, sweeper, sweepHits_);  // appends to the world's reused list
     const int layer = LayerOf(self);
     cb.m_collisionFilterGroup = int(1u << unsigned(layer));
     cb.m_collisionFilterMask = int(world.Project().collisionMatrix[size_t(layer)]);
     btWorld_->convexSweepTest(static_cast<btConvexShape*>(sweeper.btShape.get()), from, to, cb, 0);
-    for (const auto& h : cb.hits) sweepHits_.push_back({&sweeper, h.object, h.child, h.fraction});
 }
 
 void PhysicsImpl::SweepKinematic(BodyState& b, const btTransform& from, btTransform& to, btTransform& interp,

@@ -385,7 +385,7 @@ struct Bare {
         btTransform frameA = a.getCenterOfMassTransform().inverse() * frame;
         btTransform frameB = b.getCenterOfMassTransform().inverse() * frame;
         const float centre = 0.5f * (j.low + j.high) * kDeg2Rad;
-        if (centre != 0) frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -centre)));
+        if (centre != 0) frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), centre)));
         auto c = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
         c->setLimit(std::fabs(j.swing2) * kDeg2Rad, std::fabs(j.swing1) * kDeg2Rad, 0.5f * (j.high - j.low) * kDeg2Rad);
         world.addConstraint(c.get(), false);

@@ -197,6 +197,12 @@ struct JointState {
     int listIndex = -1;
     bool reported = false;  // the missing-body message was logged
     bool pending = false;   // in PhysicsImpl::pendingJoints_
+    // The joint frame in each body's object frame (basis rows, then origin), taken once from the
+    // poses at the first build: rebuilding a body later does not move the rest pose.
+    bool framed = false;
+    uint64_t framedWith = 0;  // the connected body's id the frames were taken with
+    float frameInA[12];
+    float frameInB[12];
 };
 
 /// Open-addressing table of touching pairs. Grows to the largest number of pairs seen and never
@@ -315,6 +321,7 @@ public:
 
     World& world;
     bool queriesHitTriggers = true;
+    bool ending = false;  // the world is being torn down: no more contact callbacks
     Vector3 gravity{0.0f, -9.81f, 0.0f};
 
 private:

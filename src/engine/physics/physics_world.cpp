@@ -459,7 +459,8 @@ void PhysicsImpl::RemoveCollider(Collider& c) {
     --colliderCount_;
     dead.reset();
     // The collider still exists (it is being disabled): both sides hear that the contact ended.
-    DeliverExits(exits);
+    // Not while the whole world is torn down: the other side may already be half gone.
+    if (!ending) DeliverExits(exits);
 }
 
 void PhysicsImpl::RebuildCollider(Collider& c) {
@@ -1016,37 +1017,59 @@ void PhysicsImpl::BuildJoint(JointState& j) {
     }
     if (!a->obj.inWorld || !b->obj.inWorld) return;
     j.reported = false;
-    const Transform& t = jc.GetTransform();
-    Vector3 axis = t.TransformDirection(jc.axis);
-    Vector3 swing = t.TransformDirection(jc.swingAxis);
-    const Vector3 anchor = t.TransformPoint(jc.anchor);
-    if (!IsFinite(anchor) || !IsFinite(axis) || !IsFinite(swing)) {
-        Log::Error("{}: CharacterJoint ignored: its anchor or axes are not finite", ObjectPath(jc.Object()));
-        j.reported = true;
-        return;
-    }
-    // The joint frame: x along the twist axis, y along the swing axis made square to it.
-    btVector3 x = Bt(axis);
-    btVector3 y = Bt(swing);
-    if (x.length2() < 1e-12f) x = btVector3(1, 0, 0);
-    x.normalize();
-    y -= x * x.dot(y);
-    if (y.length2() < 1e-12f) {
-        btVector3 unused;
-        btPlaneSpace1(x, y, unused);
-    }
-    y.normalize();
-    const btVector3 z = x.cross(y);
-    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
-    const btTransform frame(basis, Bt(anchor));
     float low = std::clamp(jc.lowTwistLimit, -180.0f, 180.0f);
     float high = std::clamp(jc.highTwistLimit, -180.0f, 180.0f);
     if (low > high) std::swap(low, high);
-    btTransform frameA = a->rb->getCenterOfMassTransform().inverse() * frame;
-    btTransform frameB = b->rb->getCenterOfMassTransform().inverse() * frame;
+    const auto identity = [](const BodyState& s) { return s.offsetPos == Vector3(0.0f) && s.offsetRot == QuatIdentity(); };
+    const auto offsetOf = [](const BodyState& s) { return Bt(s.offsetPos, s.offsetRot); };
+    if (!j.framed || j.framedWith != b->id) {
+        const Transform& t = jc.GetTransform();
+        const Vector3 axis = t.TransformDirection(jc.axis);
+        const Vector3 swing = t.TransformDirection(jc.swingAxis);
+        const Vector3 anchor = t.TransformPoint(jc.anchor);
+        if (!IsFinite(anchor) || !IsFinite(axis) || !IsFinite(swing)) {
+            Log::Error("{}: CharacterJoint ignored: its anchor or axes are not finite", ObjectPath(jc.Object()));
+            j.reported = true;
+            return;
+        }
+        // The joint frame: x along the twist axis, y along the swing axis made square to it.
+        btVector3 x = Bt(axis);
+        btVector3 y = Bt(swing);
+        if (x.length2() < 1e-12f) x = btVector3(1, 0, 0);
+        x.normalize();
+        y -= x * x.dot(y);
+        if (y.length2() < 1e-12f) {
+            btVector3 unused;
+            btPlaneSpace1(x, y, unused);
+        }
+        y.normalize();
+        const btVector3 z = x.cross(y);
+        const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+        const btTransform frame(basis, Bt(anchor));
+        const auto store = [&](const BodyState& s, float* out) {
+            const btTransform& com = s.rb->getCenterOfMassTransform();
+            const btTransform pivot = identity(s) ? com : com * offsetOf(s).inverse();
+            const btTransform f = pivot.inverse() * frame;
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) out[r * 3 + c] = f.getBasis()[r][c];
+            }
+            for (int k = 0; k < 3; ++k) out[9 + k] = f.getOrigin()[k];
+        };
+        store(*a, j.frameInA);
+        store(*b, j.frameInB);
+        j.framed = true;
+        j.framedWith = b->id;
+    }
+    const auto load = [&](const BodyState& s, const float* in) {
+        const btTransform f(btMatrix3x3(in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8]),
+                            btVector3(in[9], in[10], in[11]));
+        return identity(s) ? f : offsetOf(s).inverse() * f;  // from the object's frame to the centre of mass's
+    };
+    const btTransform frameA = load(*a, j.frameInA);
+    btTransform frameB = load(*b, j.frameInB);
     // Bullet's twist limit is symmetric: turn one frame so that [low, high] becomes ±half the range.
     const float centre = 0.5f * (low + high) * kDeg2Rad;
-    if (centre != 0) frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -centre)));
+    if (centre != 0) frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), centre)));
     auto constraint = std::make_unique<btConeTwistConstraint>(*a->rb, *b->rb, frameA, frameB);
     // Bullet's first swing span turns about the frame's z, the second about its y.
     const float swing1 = std::clamp(std::fabs(jc.swing1Limit), 0.0f, 177.0f) * kDeg2Rad;
@@ -1455,6 +1478,7 @@ PhysicsWorld::PhysicsWorld(World& world) : System(world), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnFixedStep(float fixedDt) { impl_->Step(fixedDt); }
+void PhysicsWorld::OnWorldEnding() { impl_->ending = true; }
 
 Vector3 PhysicsWorld::Gravity() const { return impl_->gravity; }
 

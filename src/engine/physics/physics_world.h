@@ -40,6 +40,8 @@ public:
 
     /// Steps the simulation once by `fixedDt` seconds and raises the step's contact callbacks.
     void OnFixedStep(float fixedDt) override;
+    /// No contact callbacks once the world is being torn down.
+    void OnWorldEnding() override;
 
     /// Gravity in units per second squared.
     Vector3 Gravity() const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -137,4 +138,89 @@ TEST(PhysicsDeterminism, SameSceneInFreshWorldsGivesTheSameStateAfterAThousandSt
     const uint64_t b = RunPile(0);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, RunPile(0.001f)) << "the hash must see a millimetre of difference";
+}
+
+TEST(PhysicsRagdoll, JointsKeepTheRestPoseTheyWereMadeWith) {
+    // An upper bone hangs still; the lower one is jointed to it with 20-degree limits, then
+    // animated 60 degrees aside, its collider switched off and on (its body is rebuilt) and freed.
+    TestWorld tw;
+    auto bone = [&](const char* name, const Vector3& at) -> SceneObject& {
+        SceneObject& o = tw.Create(name);
+        o.GetTransform().SetPosition(at);
+        auto& rb = o.AddComponent<RigidBody>();
+        rb.SetKinematic(true);
+        rb.SetUseGravity(false);
+        auto& c = o.AddComponent<CapsuleCollider>();
+        c.SetRadius(0.1f);
+        c.SetHeight(1.0f);
+        return o;
+    };
+    SceneObject& upper = bone("Upper", Vector3(0, 5, 0));
+    SceneObject& lower = bone("Lower", Vector3(0, 4, 0));
+    auto& joint = lower.AddComponent<CharacterJoint>();
+    joint.connectedBody = upper.GetComponent<RigidBody>();
+    joint.anchor = Vector3(0, 0.5f, 0);
+    joint.axis = Vector3(0, 1, 0);
+    joint.swingAxis = Vector3(1, 0, 0);
+    joint.lowTwistLimit = -10;
+    joint.highTwistLimit = 10;
+    joint.swing1Limit = 20;
+    joint.swing2Limit = 20;
+    StepOnce(tw);
+    ASSERT_TRUE(joint.IsBuilt());
+
+    const Quaternion bent = Euler(Vector3(0, 0, 60));
+    const Vector3 anchor(0, 4.5f, 0);
+    lower.GetTransform().SetPositionAndRotation(anchor + bent * Vector3(0, -0.5f, 0), bent);
+    StepOnce(tw);
+    lower.GetComponent<CapsuleCollider>()->SetEnabled(false);
+    lower.GetComponent<CapsuleCollider>()->SetEnabled(true);
+    lower.GetComponent<RigidBody>()->SetKinematic(false);
+    StepOnce(tw, 150);
+    const float angle = Angle(lower.GetTransform().Up(), upper.GetTransform().Up());
+    EXPECT_LT(angle, 25.0f) << "the joint's rest pose is the straight one it was made in";
+    EXPECT_NEAR(glm::distance(lower.GetTransform().TransformPoint(Vector3(0, 0.5f, 0)), anchor), 0, 0.02f);
+}
+
+namespace {
+
+// Keeps twisting a bone hanging from a fixed one about their common axis; returns where the
+// joint holds it, in degrees about world +Y.
+float TwistStop(float low, float high, float spinDegreesPerSecond) {
+    TestWorld tw;
+    SceneObject& upper = tw.Create("Upper");
+    upper.GetTransform().SetPosition(Vector3(0, 5, 0));
+    auto& fixed = upper.AddComponent<RigidBody>();
+    fixed.SetKinematic(true);
+    upper.AddComponent<CapsuleCollider>().SetRadius(0.1f);
+    SceneObject& lower = tw.Create("Lower");
+    lower.GetTransform().SetPosition(Vector3(0, 3.5f, 0));
+    auto& rb = lower.AddComponent<RigidBody>();
+    rb.SetUseGravity(false);
+    lower.AddComponent<CapsuleCollider>().SetRadius(0.1f);
+    auto& joint = lower.AddComponent<CharacterJoint>();
+    joint.connectedBody = &fixed;
+    joint.anchor = Vector3(0, 1, 0);
+    joint.axis = Vector3(0, 1, 0);
+    joint.lowTwistLimit = low;
+    joint.highTwistLimit = high;
+    joint.swing1Limit = joint.swing2Limit = 5;
+    for (int i = 0; i < 100; ++i) {
+        rb.SetAngularVelocity(Vector3(0, spinDegreesPerSecond, 0));
+        StepOnce(tw);
+    }
+    const Vector3 f = lower.GetTransform().Forward();
+    return std::atan2(f.x, f.z) * kRad2Deg;
+}
+
+}  // namespace
+
+TEST(PhysicsRagdoll, TwistStopsAtItsLowAndHighLimits) {
+    const struct {
+        float low, high;
+    } cases[] = {{0, 60}, {-40, 10}, {-30, 30}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(TwistStop(c.low, c.high, 90), c.high, 2.0f) << c.low << ".." << c.high;
+        EXPECT_NEAR(TwistStop(c.low, c.high, -90), c.low, 2.0f) << c.low << ".." << c.high;
+    }
 }

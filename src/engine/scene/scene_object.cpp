@@ -40,6 +40,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->order_ = (order_ << 16) | nextComponentIndex_++;
     if (!c->type_) c->type_ = TypeRegistry::Instance().FindByTypeId(typeid(*c));
     components_.push_back(std::move(c));
+    ++componentsVersion_;
     world_->ComponentAttached(*components_.back());
 }
 

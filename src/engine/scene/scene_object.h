@@ -98,6 +98,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    /// Changes whenever a component is added to or removed from this object (engine facilities
+    /// cache what an object's components do and check this).
+    uint64_t ComponentsVersion() const { return componentsVersion_; }
 
     /// Holds back this object's callbacks until `World::Instantiate` delivers them; for the
     /// template builder only.
@@ -134,6 +137,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     uint64_t order_ = 0;
     uint32_t nextComponentIndex_ = 0;
+    uint64_t componentsVersion_ = 0;
 };
 
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }

@@ -197,6 +197,7 @@ void World::FlushDestructions() {
             if (it != list.end()) {
                 deadComponents.push_back(std::move(*it));
                 list.erase(it);
+                ++c->object_->componentsVersion_;
             }
         }
         for (auto& ref : objects) {

@@ -129,9 +129,7 @@ unsigned CallbackBit(uint8_t type, bool trigger) {
 
 // The contact callbacks some component of `o` may handle (all of them when `cache` is out of date).
 unsigned MayHandle(const SceneObject& o, const ListenerCache& cache) {
-    const auto& comps = o.Components();
-    if (cache.count != comps.size() || comps.empty() || cache.last != comps.back()->InstanceId()) return ~0u;
-    return cache.handles;
+    return cache.version == o.ComponentsVersion() ? cache.handles : ~0u;
 }
 
 }  // namespace
@@ -347,10 +345,7 @@ void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t t
     const auto& comps = o.Components();
     const unsigned bit = CallbackBit(type, trigger);
     // Most objects carry nothing that listens (bones, crates): know it without touching them.
-    if (cache && cache->count == comps.size() && !comps.empty() && cache->last == comps.back()->InstanceId() &&
-        !(cache->handles & bit)) {
-        return;
-    }
+    if (cache && !(MayHandle(o, *cache) & bit)) return;
     unsigned handles = 0;
     // Index loop: a handler may add components.
     for (size_t i = 0; i < comps.size(); ++i) {
@@ -372,9 +367,8 @@ void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t t
         }
         handles |= ~c->SkippedCallbacks() & kContactCallbacks;
     }
-    if (cache && !comps.empty()) {
-        cache->count = comps.size();
-        cache->last = comps.back()->InstanceId();
+    if (cache) {
+        cache->version = o.ComponentsVersion();
         cache->handles = handles;
     }
 }

@@ -106,11 +106,10 @@ struct ContactAccum {
     const Point* points = nullptr;    // set once the step's points are all gathered
 };
 
-/// Which contact callbacks some component of an object may handle, and the object's component
-/// list it was worked out from (count and newest component: components are only ever appended).
+/// Which contact callbacks some component of an object may handle, and the version of the
+/// object's component list it was worked out from.
 struct ListenerCache {
-    size_t count = ~size_t(0);
-    uint64_t last = 0;
+    uint64_t version = ~0ull;
     unsigned handles = ~0u;
 };
 
@@ -435,7 +434,6 @@ private:
     int64_t step_ = 0;
     bool ragdollsDirty_ = false;
     bool descendantsDirty_ = true;
-    bool stepping_ = false;
     bool writingBack_ = false;   // our own writes to transforms are not game code moving bodies
     std::vector<BodyState*> toSync_;
     void Watch(BodyState& body, bool on);
@@ -449,7 +447,6 @@ private:
     std::vector<ContactAccum> accums_;
     std::vector<ContactAccum::Point> points_;  // the step's contact points of pairs someone hears
     std::vector<Event> events_;
-    friend struct EventOrder;
     std::vector<PairKey> prevSeen_;
     size_t continued_ = 0;  // pairs of prevSeen_ seen again in this step
     std::vector<PairKey> seen_;

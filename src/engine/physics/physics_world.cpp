@@ -928,6 +928,7 @@ void PhysicsImpl::Teleport(BodyState& b, const Vector3& pos, const Quaternion& r
         b.teleport = true;
     } else {
         b.rb->activate(true);
+        b.startAsleep = false;
         Touch(b);
     }
     Transform& t = b.body->GetTransform();
@@ -1154,9 +1155,7 @@ void PhysicsImpl::Step(float dt) {
     woken_.clear();
 
     step_ = next;
-    stepping_ = true;
     dynamics_->stepSimulation(dt, 0, dt);
-    stepping_ = false;
 
     WriteBack();
     SweepContinuousDynamics();
@@ -1456,8 +1455,9 @@ void PhysicsImpl::ScanContacts() {
     const int count = dispatcher_->getNumManifolds();
     btPersistentManifold* const* manifolds = dispatcher_->getInternalManifoldPointer();
     for (int i = 0; i < count; ++i) {
-        // The manifolds are spread over Bullet's pool: ask for the next ones early.
-        if (i + 8 < count) __builtin_prefetch(manifolds[i + 8]);
+        // The manifolds are spread over Bullet's pool: ask early for the next ones' point count,
+        // which sits by their public companion ids at the end of the object.
+        if (i + 8 < count) __builtin_prefetch(&manifolds[i + 8]->m_companionIdA);
         const btPersistentManifold& m = *manifolds[i];
         if (m.getNumContacts() == 0) continue;
         if (!m.getBody0()->isActive() && !m.getBody1()->isActive()) continue;

@@ -23,6 +23,12 @@ detail::PhysicsImpl& ImplOf(const Component& c) { return c.GetWorld().Get<Physic
 
 bool ValidQuaternion(const Quaternion& q) { return IsFinite(q) && glm::dot(q, q) > 1e-12f; }
 
+// Wakes a body, also one that was put to sleep before it entered Bullet's world.
+void Wake(detail::BodyState& b) {
+    b.rb->activate(true);
+    b.startAsleep = false;
+}
+
 }  // namespace
 
 RigidBody::RigidBody() = default;
@@ -127,7 +133,7 @@ void RigidBody::SetAngularDrag(float drag) {
 void RigidBody::SetUseGravity(bool use) {
     useGravity_ = use;
     ApplyTuning();
-    if (state_ && !state_->kinematic) state_->rb->activate(true);
+    if (state_ && !state_->kinematic) Wake(*state_);
 }
 
 void RigidBody::SetKinematic(bool kinematic) {
@@ -163,7 +169,7 @@ void RigidBody::SetVelocity(const Vector3& v) {
     btRigidBody& rb = *state_->rb;
     rb.setLinearVelocity(Bt(v));
     // Zeroing a sleeping body's velocity every frame must not keep it awake.
-    if (SqrMagnitude(v) > 0) rb.activate(true);
+    if (SqrMagnitude(v) > 0) Wake(*state_);
     state_->impl->Touch(*state_);
 }
 
@@ -175,7 +181,7 @@ void RigidBody::SetAngularVelocity(const Vector3& degreesPerSecond) {
     if (!CheckFinite(degreesPerSecond, "angular velocity") || !state_ || state_->kinematic) return;
     btRigidBody& rb = *state_->rb;
     rb.setAngularVelocity(Bt(degreesPerSecond * kDeg2Rad));
-    if (SqrMagnitude(degreesPerSecond) > 0) rb.activate(true);
+    if (SqrMagnitude(degreesPerSecond) > 0) Wake(*state_);
     state_->impl->Touch(*state_);
 }
 
@@ -257,7 +263,7 @@ Vector3 RigidBody::GetPointVelocity(const Vector3& worldPoint) const {
 void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
     if (!CheckFinite(force, "force") || !state_ || state_->kinematic) return;
     btRigidBody& rb = *state_->rb;
-    rb.activate(true);
+    Wake(*state_);
     state_->impl->Touch(*state_);
     const btVector3 f = Bt(force);
     switch (mode) {
@@ -271,7 +277,7 @@ void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
 void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
     if (!CheckFinite(force, "force") || !CheckFinite(position, "force position") || !state_ || state_->kinematic) return;
     btRigidBody& rb = *state_->rb;
-    rb.activate(true);
+    Wake(*state_);
     state_->impl->Touch(*state_);
     const btVector3 f = Bt(force);
     const btVector3 rel = Bt(position) - rb.getCenterOfMassPosition();
@@ -286,7 +292,7 @@ void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& position
 void RigidBody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!CheckFinite(torque, "torque") || !state_ || state_->kinematic) return;
     btRigidBody& rb = *state_->rb;
-    rb.activate(true);
+    Wake(*state_);
     state_->impl->Touch(*state_);
     const btVector3 t = Bt(torque);
     switch (mode) {
@@ -343,8 +349,7 @@ void RigidBody::Sleep() {
 
 void RigidBody::WakeUp() {
     if (!state_ || state_->kinematic) return;
-    state_->startAsleep = false;
-    state_->rb->activate(true);
+    Wake(*state_);
     state_->impl->Touch(*state_);
 }
 

@@ -198,3 +198,22 @@ TEST(PhysicsBodies, DynamicBodyWritesItsPoseBackAndGameTeleportsAreKept) {
     EXPECT_NEAR(glm::distance(rb.Position(), Vector3(7 + v.x * 0.02f, 7 + (v.y - 9.81f * 0.02f) * 0.02f, 7)), 0, 2e-3f);
     EXPECT_NEAR(rb.Velocity().x, v.x, 1e-4f);  // a teleport keeps the velocity
 }
+
+TEST(PhysicsBodies, SleepingBodiesStayPutUntilPushed) {
+    for (bool pushBeforeFirstStep : {true, false}) {
+        TestWorld tw;
+        RigidBody& rb = *Box(tw, "Crate", Vector3(0, 5, 0), Vector3(1)).GetComponent<RigidBody>();
+        rb.Sleep();  // hanging in the air, asleep
+        if (pushBeforeFirstStep) rb.AddForce(Vector3(1, 0, 0), ForceMode::VelocityChange);
+        StepOnce(tw, 10);
+        if (!pushBeforeFirstStep) {
+            EXPECT_TRUE(rb.IsSleeping());
+            EXPECT_FLOAT_EQ(rb.Position().y, 5.0f);
+            rb.AddForce(Vector3(1, 0, 0), ForceMode::VelocityChange);
+            StepOnce(tw, 10);
+        }
+        EXPECT_FALSE(rb.IsSleeping()) << pushBeforeFirstStep;
+        EXPECT_GT(rb.Position().x, 0.15f) << pushBeforeFirstStep;
+        EXPECT_LT(rb.Position().y, 5.0f) << pushBeforeFirstStep;
+    }
+}

@@ -13,8 +13,18 @@
 // Contact rules: a trigger contact needs a trigger on one side and a body (kinematic counts) on
 // at least one side; a collision needs two solid colliders and at least one dynamic body. Both
 // sides' colliders' objects and their bodies' objects get the callbacks. Colliders of one body,
-// and of bodies of one ragdoll, never touch each other. Queries see colliders where the last
-// step left them, and colliders added or changed since.
+// and of bodies of one ragdoll, never touch each other. A body's solid colliders collide on the
+// layer of the body's object.
+//
+// Timing: in every step a pair touches, each side hears exactly one of Enter (the first step) or
+// Stay; Exit comes in the first step it no longer touches, or at once when a collider leaves
+// physics (disabled, deactivated, destroyed). Two bodies asleep against each other (or a
+// sleeping body on a static collider) hear nothing until one wakes; triggers see sleeping bodies
+// every step. A component added during a contact hears it from the next step on (Stays, no Enter).
+// Exits of contacts that a layer change or a kind switch ended come at the next step. While the
+// world is being torn down no callbacks are raised.
+//
+// Queries see colliders where the last step left them, and colliders added or changed since.
 
 #include <cstddef>
 #include <cstdint>

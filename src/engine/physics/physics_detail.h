@@ -26,6 +26,7 @@ class btPersistentManifold;
 class btCollisionAlgorithm;
 class btDiscreteDynamicsWorld;
 class btTransform;
+struct btDbvtNode;
 
 namespace engine {
 
@@ -452,6 +453,7 @@ private:
     std::vector<PairKey> seen_;
     PairTable pairs_;
     std::vector<OverlapHit> overlapScratch_;
+    std::vector<const btDbvtNode*> treeStack_;  // broad-phase walk of the sphere queries
 };
 
 }  // namespace detail

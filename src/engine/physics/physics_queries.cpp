@@ -134,42 +134,48 @@ int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Co
     Flush();
     overlapScratch_.clear();
     // Distances come straight from Bullet's objects (pose and shape), so that the many colliders
-    // in reach cost a few cache lines each; our records are looked up for the nearest only.
-    struct Callback : btBroadphaseAabbCallback {
-        uint32_t mask;
-        bool triggers;
-        Vector3 centre;
-        float radius2;
-        std::vector<OverlapHit>* out;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (!(uint32_t(proxy->m_collisionFilterGroup) & mask)) return true;
-            // The object's bounds already tell most of those out of reach.
-            const Vector3 lo = Gl(proxy->m_aabbMin), hi = Gl(proxy->m_aabbMax);
-            if (SqrMagnitude(glm::clamp(centre, lo, hi) - centre) > radius2) return true;
-            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return true;
-            const btCollisionShape& shape = *o->getCollisionShape();
-            const btTransform& t = o->getWorldTransform();
-            if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                const auto& compound = static_cast<const btCompoundShape&>(shape);
-                for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-                    const float d2 = DistanceSq(*compound.getChildShape(i), t * compound.getChildTransform(i), centre);
-                    if (d2 <= radius2) out->push_back({d2, o->getUserIndex(), i, nullptr});
-                }
-            } else {
-                const float d2 = DistanceSq(shape, t, centre);
-                if (d2 <= radius2) out->push_back({d2, o->getUserIndex(), -1, nullptr});
+    // in reach cost a few cache lines each; our records are looked up for the nearest only. The
+    // broad phase's trees are walked with the sphere itself, so that whole branches in the
+    // corners of its box are never opened.
+    const uint32_t bits = mask.value;
+    const float radius2 = radius * radius;
+    auto visit = [&](const btBroadphaseProxy* proxy) {
+        if (!(uint32_t(proxy->m_collisionFilterGroup) & bits)) return;
+        const Vector3 lo = Gl(proxy->m_aabbMin), hi = Gl(proxy->m_aabbMax);
+        if (SqrMagnitude(glm::clamp(centre, lo, hi) - centre) > radius2) return;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return;
+        const btCollisionShape& shape = *o->getCollisionShape();
+        const btTransform& t = o->getWorldTransform();
+        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto& compound = static_cast<const btCompoundShape&>(shape);
+            for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+                const float d2 = DistanceSq(*compound.getChildShape(i), t * compound.getChildTransform(i), centre);
+                if (d2 <= radius2) overlapScratch_.push_back({d2, o->getUserIndex(), i, nullptr});
             }
-            return true;
+        } else {
+            const float d2 = DistanceSq(shape, t, centre);
+            if (d2 <= radius2) overlapScratch_.push_back({d2, o->getUserIndex(), -1, nullptr});
         }
-    } cb;
-    cb.mask = mask.value;
-    cb.triggers = hitTriggers;
-    cb.centre = centre;
-    cb.radius2 = radius * radius;
-    cb.out = &overlapScratch_;
-    const Vector3 extent(radius);
-    broadphase_->aabbTest(Bt(centre - extent), Bt(centre + extent), cb);
+    };
+    const auto& broadphase = static_cast<const btDbvtBroadphase&>(*broadphase_);
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        treeStack_.clear();
+        treeStack_.push_back(tree.m_root);
+        while (!treeStack_.empty()) {
+            const btDbvtNode* node = treeStack_.back();
+            treeStack_.pop_back();
+            const Vector3 lo = Gl(node->volume.Mins()), hi = Gl(node->volume.Maxs());
+            if (SqrMagnitude(glm::clamp(centre, lo, hi) - centre) > radius2) continue;
+            if (node->isinternal()) {
+                treeStack_.push_back(node->childs[1]);
+                treeStack_.push_back(node->childs[0]);
+            } else {
+                visit(static_cast<const btBroadphaseProxy*>(node->data));
+            }
+        }
+    }
     // Nearest first, so that a short buffer keeps the nearest colliders; ties in creation order.
     const size_t n = std::min(results.size(), overlapScratch_.size());
     if (n < overlapScratch_.size()) {

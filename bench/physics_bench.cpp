@@ -622,8 +622,9 @@ void BM_Explosion(benchmark::State& state) {
         std::array<Collider*, 64> buffer{};
         std::vector<double> passes;
         Alternate(a, b, 1000, t, [&](int step) {
+            // Step 49 of each 50 follows an A-then-B pair: B's pass runs right after B's own step,
+            // as the game's would, before A's pass touches any memory of its own.
             if (step % 50 != 49) return;
-            a.Explode(centre, radius, force, upwards, buffer.size());
             passes.push_back(Seconds([&] {
                 const int n = b.physics.OverlapSphereNonAlloc(centre, radius, buffer);
                 for (int k = 0; k < n; ++k) {
@@ -632,6 +633,7 @@ void BM_Explosion(benchmark::State& state) {
                     }
                 }
             }));
+            a.Explode(centre, radius, force, upwards, buffer.size());
         });
         Report(state, t, a, b);
         double sum = 0;

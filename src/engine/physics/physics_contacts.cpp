@@ -134,6 +134,16 @@ unsigned MayHandle(const SceneObject& o, const ListenerCache& cache) {
 
 }  // namespace
 
+bool PhysicsImpl::Heard(ColliderState& a, ColliderState& b) {
+    // Objects whose components are not known yet count as listening (their first delivery
+    // teaches the engine which callbacks they skip).
+    constexpr unsigned kTriggerCallbacks = Component::kTriggerEnter | Component::kTriggerStay | Component::kTriggerExit;
+    constexpr unsigned kSolidCallbacks =
+        Component::kCollisionEnter | Component::kCollisionStay | Component::kCollisionExit;
+    const unsigned bits = a.trigger || b.trigger ? kTriggerCallbacks : kSolidCallbacks;
+    return Listens(a, bits) || Listens(b, bits);
+}
+
 bool PhysicsImpl::Listens(ColliderState& s, unsigned bit) {
     if (s.listenStep != step_) {
         s.listenStep = step_;
@@ -220,7 +230,7 @@ void PhysicsImpl::AddManifold(const btPersistentManifold& m, bool predictive) {
     const btManifoldPoint* p = compound0 || compound1 ? &m.getContactPoint(0) : nullptr;
     ColliderState* c0 = o0->ColliderAt(p ? p->m_index0 : -1);
     ColliderState* c1 = o1->ColliderAt(p ? p->m_index1 : -1);
-    if (!c0 || !c1) return;
+    if (!c0 || !c1 || !Heard(*c0, *c1)) return;
     const int index = AccumFor(*c0, *c1);
     if (index < 0) return;
     ContactAccum& acc = accums_[size_t(index)];
@@ -267,7 +277,9 @@ void PhysicsImpl::PrepareContacts() {
 }
 
 void PhysicsImpl::AddSweptTouches() {
-    for (const SweptTouch& t : swept_) AccumFor(*t.a, *t.b);
+    for (const SweptTouch& t : swept_) {
+        if (Heard(*t.a, *t.b)) AccumFor(*t.a, *t.b);
+    }
     swept_.clear();
 }
 

@@ -420,6 +420,8 @@ private:
     /// Whether some component of the collider's object or of its body's object may handle `bit`
     /// (worked out once per step and collider).
     bool Listens(ColliderState& collider, unsigned bit);
+    /// Whether the pair's contacts can reach anyone: pairs nobody could hear are not tracked.
+    bool Heard(ColliderState& a, ColliderState& b);
     void DeliverExits(std::vector<Event>& exits);
 
     std::vector<PhysObject*> slots_;

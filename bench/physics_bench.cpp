@@ -8,9 +8,12 @@
 // Counters:
 //   ratio        B / A of the summed step times
 //   overhead_ms  (B - A) per step, in milliseconds
+//   overhead_median_ms: the median of the steps' B - A (steadier on a busy machine)
 //   p99_ms       99th percentile of B's step, in milliseconds
 //   bare_ms, ours_ms: mean step of A and B
 //   allocs_per_step: heap allocations of B's timed steps (through operator new), per step
+//   layer_ms, layer_median_ms: B's time outside Bullet's step (our layer's own work), per step,
+//                mean and median (wall time, as PhysicsWorld::LayerSeconds counts it)
 // and for BM_Explosion, query_ms / query_max_ms: the overlap-and-forces pass of B.
 
 #include <benchmark/benchmark.h>
@@ -81,6 +84,7 @@ struct Item {
     int attach = -1;  // a trigger carried by the body of item `attach` (which comes just before)
     int layer = 0;
     bool asleep = false;
+    bool colliderOff = false;  // the collider is there but disabled: the body has no shape
 };
 
 struct Joint {
@@ -118,7 +122,7 @@ void AddGround(Scene& s) {
 }
 
 // A ten-capsule ragdoll standing at `at`: hips, spine, chest, head, two arms of two bones, two thighs.
-void AddRagdoll(Scene& s, const Vector3& at, int layer, Motion motion) {
+void AddRagdoll(Scene& s, const Vector3& at, int layer, Motion motion, bool colliders = true) {
     struct Bone {
         Vector3 pos;
         float radius, height;
@@ -150,6 +154,7 @@ void AddRagdoll(Scene& s, const Vector3& at, int layer, Motion motion) {
         it.mass = b.mass;
         it.motion = motion;
         it.layer = layer;
+        it.colliderOff = !colliders;
         s.items.push_back(it);
     }
     for (int i = 0; i < 10; ++i) {
@@ -222,6 +227,7 @@ struct Ours {
             c = &capsule;
         }
         c->SetTrigger(it.trigger);
+        if (it.colliderOff) c->SetEnabled(false);
     }
     void Step() { world.FixedStep(); }
 };
@@ -307,7 +313,7 @@ struct Bare {
                 info.kinematic = it.motion == Motion::Kinematic;
             }
             shapesOf.push_back(ShapeOf(it));
-            shapes.push_back(MakeShape(shapesOf.back()));
+            shapes.push_back(it.colliderOff ? std::make_unique<btEmptyShape>() : MakeShape(shapesOf.back()));
             btCollisionShape* shape = shapes.back().get();
             const btTransform pose(btQuaternion(0, 0, 0, 1), Bt(it.position));
             const int group = int(1u << unsigned(it.layer));
@@ -465,6 +471,7 @@ struct Bare {
 
 struct Timings {
     std::vector<double> a, b;
+    std::vector<double> layer;  // B's time outside Bullet's step, as the physics world counts it
     long allocations = 0;
 };
 
@@ -490,9 +497,11 @@ template <class Before> void Alternate(Bare& a, Ours& b, int steps, Timings& t, 
         double ta, tb;
         const bool timed = i >= kWarmupSteps;
         auto stepB = [&] {
+            const double layer = b.physics.LayerSeconds();
             g_countAllocations = timed;
             b.Step();
             g_countAllocations = false;
+            if (timed) t.layer.push_back(b.physics.LayerSeconds() - layer);
         };
         if (i % 2 == 0) {
             ta = Seconds([&] { a.Step(); });
@@ -522,10 +531,17 @@ void Report(benchmark::State& state, const Timings& t, const Bare& a, const Ours
     const double n = double(std::max<size_t>(1, t.b.size()));
     state.counters["ratio"] = sa > 0 ? sb / sa : 0;
     state.counters["overhead_ms"] = (sb - sa) / n * 1e3;
+    std::vector<double> diff(t.b.size());
+    for (size_t i = 0; i < diff.size(); ++i) diff[i] = t.b[i] - t.a[i];
+    state.counters["overhead_median_ms"] = Percentile(diff, 0.5) * 1e3;
     state.counters["p99_ms"] = Percentile(t.b, 0.99) * 1e3;
     state.counters["bare_ms"] = sa / n * 1e3;
     state.counters["ours_ms"] = sb / n * 1e3;
     state.counters["allocs_per_step"] = double(t.allocations) / n;
+    double layer = 0;
+    for (double x : t.layer) layer += x;
+    state.counters["layer_ms"] = layer / n * 1e3;
+    state.counters["layer_median_ms"] = Percentile(t.layer, 0.5) * 1e3;
     state.SetIterationTime(sb);
     if (a.Hash() != b.physics.StateHash()) state.SkipWithError("the bare and the engine worlds diverged");
 }
@@ -550,8 +566,9 @@ void BM_RagdollPile(benchmark::State& state) {
 BENCHMARK(BM_RagdollPile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A level at rest: `props` sleeping crates and 30 standing characters (a kinematic body with a
-// solid and a trigger capsule, and ten kinematic jointed bones). Our cost per step must not grow
-// with the sleeping props.
+// solid and a trigger capsule, and ten kinematic jointed bones, whose colliders are off but for
+// the player's, as the game's enemies are while alive). Our cost per step must not grow with the
+// sleeping props.
 void BM_IdleLevel(benchmark::State& state) {
     const int props = int(state.range(0));
     Scene scene;
@@ -571,7 +588,9 @@ void BM_IdleLevel(benchmark::State& state) {
         trigger.trigger = true;
         trigger.attach = int(scene.items.size()) - 1;
         scene.items.push_back(trigger);
-        AddRagdoll(scene, root.position + Vector3(0, -1, 0), 13, Motion::Kinematic);
+        // Standing enemies' bones have their colliders off until they are knocked out; the
+        // player's (the first) have theirs on.
+        AddRagdoll(scene, root.position + Vector3(0, -1, 0), 13, Motion::Kinematic, i == 0);
     }
     const int side = int(std::ceil(std::sqrt(double(props))));
     for (int i = 0; i < props; ++i) {
@@ -588,7 +607,7 @@ void BM_IdleLevel(benchmark::State& state) {
         Ours b(scene);
         Bare a(scene, b.world.Project());
         Timings t;
-        Alternate(a, b, 1000, t, [](int) {});
+        Alternate(a, b, 3000, t, [](int) {});  // short steps: more of them for a steady figure
         Report(state, t, a, b);
         state.counters["props"] = props;
     }

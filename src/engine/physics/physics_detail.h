@@ -44,6 +44,13 @@ struct BodyState;
 struct ColliderState;
 struct JointState;
 class MotionState;
+class BodyPool;
+
+/// Gives a pooled Bullet body back to its pool.
+struct PooledBodyDelete {
+    BodyPool* pool = nullptr;
+    void operator()(btRigidBody* body) const;
+};
 class Dispatcher;
 class DynamicsWorld;
 class PairFilter;
@@ -107,6 +114,18 @@ struct ContactAccum {
     const Point* points = nullptr;    // set once the step's points are all gathered
 };
 
+/// The physics on one transform: the transform tells it when it moves, so that no body or
+/// collider is polled. One per transform carrying bodies or static and trigger colliders.
+struct TransformWatch final : TransformListener {
+    void OnTransformChanged(Transform&) override;
+    PhysicsImpl* impl = nullptr;
+    Transform* transform = nullptr;
+    std::vector<BodyState*> bodies;
+    std::vector<ColliderState*> movers;  // static and trigger colliders with objects of their own
+    int index = -1;                      // in PhysicsImpl::watches_
+    bool queued = false;                 // in PhysicsImpl::watchQueue_
+};
+
 /// Which contact callbacks some component of an object may handle, and the version of the
 /// object's component list it was worked out from.
 struct ListenerCache {
@@ -133,7 +152,7 @@ struct ColliderState {
     // Static colliders and triggers have a collision object of their own that follows the transform.
     std::unique_ptr<btCollisionObject> own;
     PhysObject obj;
-    int moverIndex = -1;              // index in PhysicsImpl::movers_
+    TransformWatch* watch = nullptr;  // static colliders and triggers: their transform's
     uint64_t seenChange = ~0ull;      // transform change count when last synced
     bool wakeQueued = false;          // static object active for the next step only
     bool reportedPose = false;        // logged a non-finite transform
@@ -151,7 +170,7 @@ struct BodyState {
     RigidBody* body = nullptr;
     uint64_t id = 0;
     std::unique_ptr<MotionState> motion;
-    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btRigidBody, PooledBodyDelete> rb;
     std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; null when one collider's shape is used
     PhysObject obj;
     std::vector<ColliderState*> solids;          // child order of the body's shape
@@ -162,7 +181,7 @@ struct BodyState {
     Vector3 builtScale{1.0f};
     uint64_t seenChange = ~0ull;                 // transform change count when last synced
     int listIndex = -1;                          // in PhysicsImpl::bodies_
-    int kinIndex = -1;                           // in PhysicsImpl::kinematics_ while kinematic
+    TransformWatch* watch = nullptr;             // its transform's
     bool kinematic = false;
     bool hasMovePos = false;
     bool hasMoveRot = false;
@@ -176,7 +195,6 @@ struct BodyState {
     Quaternion preRotation{1.0f, 0.0f, 0.0f, 0.0f};
     int ragdoll = 0;                             // bodies sharing a non-zero ragdoll id never collide
     int64_t touchedStep = -1;
-    bool syncQueued = false;                     // in PhysicsImpl::toSync_: moved by game code or MovePosition
     int64_t writtenStep = -1;
     SceneObject* object = nullptr;               // the body's object
     Transform* transform = nullptr;              // its transform
@@ -239,7 +257,7 @@ private:
 };
 
 /// The physics world's state and the Bullet objects. Owned by PhysicsWorld.
-class PhysicsImpl final : public TransformListener {
+class PhysicsImpl {
 public:
     explicit PhysicsImpl(World& world);
     ~PhysicsImpl();
@@ -285,6 +303,8 @@ public:
     // ---- The step ----
     void Step(float dt);
     int64_t StepCount() const { return step_; }
+    /// Seconds the steps spent outside Bullet's own step (syncing, contacts, callbacks), summed.
+    double LayerSeconds() const { return layerSeconds_; }
 
     // ---- Queries ----
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -306,10 +326,10 @@ public:
     /// PairAllowed plus the layer matrix.
     bool FilterAllows(const PhysObject& a, const PhysObject& b) const;
     void NoteMoved(BodyState& body) { moved_.push_back(&body); }
-    /// A dynamic body's transform changed: look at it before the next step.
-    void OnTransformChanged(Transform& transform) override;
-    /// The body has a pending MovePosition / MoveRotation or teleport to apply at the next step.
-    void QueueSync(BodyState& body);
+    /// Something on this transform is to be looked at before the next step (it moved, or a
+    /// MovePosition or teleport waits).
+    void Queue(TransformWatch& watch);
+    void QueueSync(BodyState& body) { Queue(*body.watch); }
 
     /// A collider met by a sweep.
     struct SweepHit {
@@ -350,7 +370,8 @@ private:
     };
 
 
-    // Bullet objects, destroyed in reverse order (the dynamics world first).
+    // Bullet objects, destroyed in reverse order (the dynamics world first, the body pool last).
+    std::unique_ptr<BodyPool> bodyPool_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -376,8 +397,9 @@ private:
     void PlaceOwnObject(ColliderState& state);
     void RescaleOwnShape(ColliderState& state);
     void RebuildBodyShapes(BodyState& body);
-    void AddMover(ColliderState& state);
-    void RemoveMover(ColliderState& state);
+    TransformWatch& WatchOf(Transform& transform);
+    void Unwatch(TransformWatch& watch);
+    void ReleaseMover(ColliderState& collider);
     void BuildJoint(JointState& joint);
     void DropJoint(JointState& joint);
     void DropBodyJoints(BodyState& body);
@@ -387,9 +409,10 @@ private:
     void CheckLayers(BodyState& body);
 
     // Step parts
-    void SyncKinematics(float dt);
-    void SyncDynamics();
-    void SyncMovers();
+    void SyncQueued();
+    void SyncKinematic(BodyState& body);
+    void SyncDynamic(BodyState& body);
+    void SyncMover(ColliderState& collider);
     void SweepKinematic(BodyState& body, const btTransform& from, btTransform& to, btTransform& interp,
                         bool& clamped);
     void SweepShape(ColliderState& sweeper, const PhysObject& self, const btTransform& from, const btTransform& to);
@@ -427,19 +450,17 @@ private:
     std::vector<PhysObject*> slots_;
     std::vector<int> freeSlots_;
     std::vector<BodyState*> bodies_;
-    std::vector<BodyState*> kinematics_;
-    std::vector<ColliderState*> movers_;
+    std::vector<std::unique_ptr<TransformWatch>> watches_;
+    std::vector<TransformWatch*> watchQueue_;
     std::vector<JointState*> joints_;
     std::vector<JointState*> pendingJoints_;
     std::vector<PhysObject*> pendingAdds_;
     std::vector<BodyState*> woken_;              // bodies that woke during this step
     int colliderCount_ = 0;
     int64_t step_ = 0;
+    double layerSeconds_ = 0;
     bool ragdollsDirty_ = false;
     bool descendantsDirty_ = true;
-    bool writingBack_ = false;   // our own writes to transforms are not game code moving bodies
-    std::vector<BodyState*> toSync_;
-    void Watch(BodyState& body, bool on);
 
     // Per-step scratch, reused so that a steady step allocates nothing.
     std::vector<BodyState*> moved_;

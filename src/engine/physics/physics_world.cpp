@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <chrono>
 #include <unordered_map>
 
 #include "engine/assets/project_settings.h"
@@ -81,6 +83,35 @@ private:
     PhysicsImpl& impl_;
 };
 
+/// Bullet bodies in slabs: Bullet walks every body (sleeping ones too) each step, and bodies
+/// made one after another then lie one after another in memory, not between our other records.
+class BodyPool {
+public:
+    void* Take() {
+        if (free_.empty()) {
+            slabs_.push_back(std::make_unique<Slot[]>(kSlab));
+            for (int i = kSlab - 1; i >= 0; --i) free_.push_back(&slabs_.back()[size_t(i)]);
+        }
+        void* p = free_.back();
+        free_.pop_back();
+        return p;
+    }
+    void Give(void* p) { free_.push_back(static_cast<Slot*>(p)); }
+
+private:
+    static constexpr int kSlab = 64;
+    struct alignas(alignof(btRigidBody)) Slot {
+        unsigned char bytes[sizeof(btRigidBody)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> slabs_;
+    std::vector<Slot*> free_;
+};
+
+void PooledBodyDelete::operator()(btRigidBody* body) const {
+    body->~btRigidBody();
+    pool->Give(body);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 ColliderState::~ColliderState() = default;
@@ -103,6 +134,7 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
         Log::Error("Physics: the project's gravity is not a finite vector; using (0, -9.81, 0)");
         gravity = Vector3(0, -9.81f, 0);
     }
+    bodyPool_ = std::make_unique<BodyPool>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -361,22 +393,48 @@ void PhysicsImpl::PlaceOwnObject(ColliderState& s) {
     if (s.obj.inWorld) btWorld_->updateSingleAabb(s.own.get());
 }
 
-void PhysicsImpl::AddMover(ColliderState& s) {
-    s.moverIndex = int(movers_.size());
-    movers_.push_back(&s);
+void TransformWatch::OnTransformChanged(Transform&) { impl->Queue(*this); }
+
+void PhysicsImpl::Queue(TransformWatch& w) {
+    if (w.queued) return;
+    w.queued = true;
+    watchQueue_.push_back(&w);
 }
 
-void PhysicsImpl::RemoveMover(ColliderState& s) {
-    if (s.moverIndex < 0) return;
-    ColliderState* last = movers_.back();
-    movers_[size_t(s.moverIndex)] = last;
-    last->moverIndex = s.moverIndex;
-    movers_.pop_back();
-    s.moverIndex = -1;
+TransformWatch& PhysicsImpl::WatchOf(Transform& t) {
+    if (auto* existing = dynamic_cast<TransformWatch*>(t.Listener()); existing && existing->impl == this) return *existing;
+    if (t.Listener()) {
+        Log::Error("{}: its transform already has a listener; physics takes it over", ObjectPath(t.Object()));
+    }
+    auto w = std::make_unique<TransformWatch>();
+    w->impl = this;
+    w->transform = &t;
+    w->index = int(watches_.size());
+    t.SetListener(w.get());
+    watches_.push_back(std::move(w));
+    return *watches_.back();
+}
+
+void PhysicsImpl::Unwatch(TransformWatch& w) {
+    if (!w.bodies.empty() || !w.movers.empty()) return;
+    if (w.transform->Listener() == &w) w.transform->SetListener(nullptr);
+    if (w.queued) std::erase(watchQueue_, &w);
+    const int index = w.index;
+    watches_[size_t(index)] = std::move(watches_.back());
+    watches_[size_t(index)]->index = index;
+    watches_.pop_back();  // destroys `w`
+}
+
+void PhysicsImpl::ReleaseMover(ColliderState& s) {
     if (s.wakeQueued) {
         std::erase(wokenStatics_, &s);
         s.wakeQueued = false;
     }
+    if (!s.watch) return;
+    TransformWatch& w = *s.watch;
+    s.watch = nullptr;
+    std::erase(w.movers, &s);
+    Unwatch(w);
 }
 
 void PhysicsImpl::AttachCollider(ColliderState& s, BodyState* owner) {
@@ -406,13 +464,14 @@ void PhysicsImpl::AttachCollider(ColliderState& s, BodyState* owner) {
     if (s.trigger && owner) owner->triggers.push_back(&s);
     PlaceOwnObject(s);
     AddToWorld(s.obj);
-    AddMover(s);
+    s.watch = &WatchOf(*s.transform);
+    s.watch->movers.push_back(&s);
 }
 
 void PhysicsImpl::DetachCollider(ColliderState& s) {
     BodyState* owner = s.owner;
     if (s.own) {
-        RemoveMover(s);
+        ReleaseMover(s);
         RemoveFromWorld(s.obj);
         FreeSlot(s.obj);
         s.own.reset();
@@ -707,7 +766,8 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
         info.m_restitution = 0;
         info.m_linearSleepingThreshold = PhysicsWorld::kSleepLinearSpeed;
         info.m_angularSleepingThreshold = PhysicsWorld::kSleepAngularDegrees * kDeg2Rad;
-        b.rb = std::make_unique<btRigidBody>(info);
+        b.rb = std::unique_ptr<btRigidBody, PooledBodyDelete>(new (bodyPool_->Take()) btRigidBody(info),
+                                                              PooledBodyDelete{bodyPool_.get()});
         b.obj = PhysObject{};
         b.obj.kind = PhysObject::kBody;
         b.obj.owner = &b;
@@ -725,6 +785,7 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
         b.rb->setAngularVelocity(ang);
     }
     b.teleport = true;
+    if (b.watch) Queue(*b.watch);  // a kinematic body clears `teleport` at the next step
     b.seenChange = t.ChangeCount();
     b.builtScale = t.LossyScale();
     CheckLayers(b);
@@ -752,13 +813,10 @@ void PhysicsImpl::AddBody(RigidBody& body) {
     body.state_ = std::move(st);
     b.listIndex = int(bodies_.size());
     bodies_.push_back(&b);
-    if (b.kinematic) {
-        b.kinIndex = int(kinematics_.size());
-        kinematics_.push_back(&b);
-    }
+    b.watch = &WatchOf(*b.transform);
+    b.watch->bodies.push_back(&b);
     RebuildBody(b);
     AddToWorld(b.obj);
-    Watch(b, !b.kinematic);
     // Colliders already in physics on this object or below, that now belong to this body.
     std::vector<Transform*> stack{&body.GetTransform()};
     while (!stack.empty()) {
@@ -786,7 +844,7 @@ void PhysicsImpl::RemoveBody(RigidBody& body) {
     std::vector<ColliderState*> colliders(b.solids);
     colliders.insert(colliders.end(), b.triggers.begin(), b.triggers.end());
     for (ColliderState* s : b.triggers) {
-        RemoveMover(*s);
+        ReleaseMover(*s);
         RemoveFromWorld(s->obj);
         FreeSlot(s->obj);
         s->own.reset();
@@ -804,17 +862,14 @@ void PhysicsImpl::RemoveBody(RigidBody& body) {
     bodies_[size_t(b.listIndex)] = last;
     last->listIndex = b.listIndex;
     bodies_.pop_back();
-    if (b.kinIndex >= 0) {
-        BodyState* k = kinematics_.back();
-        kinematics_[size_t(b.kinIndex)] = k;
-        k->kinIndex = b.kinIndex;
-        kinematics_.pop_back();
-    }
     std::erase(moved_, &b);
     std::erase(touched_, &b);
     std::erase(woken_, &b);
-    std::erase(toSync_, &b);
-    Watch(b, false);
+    if (TransformWatch* w = b.watch) {
+        b.watch = nullptr;
+        std::erase(w->bodies, &b);
+        Unwatch(*w);
+    }
     std::unique_ptr<BodyState> dead = std::move(body.state_);
     dead.reset();
     for (ColliderState* s : colliders) {
@@ -850,20 +905,8 @@ void PhysicsImpl::SetKinematic(BodyState& b, bool kinematic) {
     const bool readd = b.obj.inWorld;
     if (readd) RemoveFromWorld(b.obj);
     b.kinematic = kinematic;
-    if (kinematic) {
-        b.kinIndex = int(kinematics_.size());
-        kinematics_.push_back(&b);
-    } else if (b.kinIndex >= 0) {
-        BodyState* k = kinematics_.back();
-        kinematics_[size_t(b.kinIndex)] = k;
-        k->kinIndex = b.kinIndex;
-        kinematics_.pop_back();
-        b.kinIndex = -1;
-    }
     ApplyBodyTuning(b);
-    Watch(b, !kinematic);
-    b.syncQueued = false;
-    std::erase(toSync_, &b);
+    Queue(*b.watch);
     // Either way the body starts from rest where its object stands.
     b.rb->setLinearVelocity(btVector3(0, 0, 0));
     b.rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -926,6 +969,7 @@ void PhysicsImpl::Teleport(BodyState& b, const Vector3& pos, const Quaternion& r
     if (b.obj.inWorld) btWorld_->updateSingleAabb(b.rb.get());
     if (b.kinematic) {
         b.teleport = true;
+        Queue(*b.watch);
     } else {
         b.rb->activate(true);
         b.startAsleep = false;
@@ -1129,11 +1173,11 @@ void PhysicsImpl::UpdateRagdolls() {
 
 void PhysicsImpl::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     Flush();
     if (descendantsDirty_) RefreshDescendants();
-    SyncKinematics(dt);
-    SyncDynamics();
-    SyncMovers();
+    SyncQueued();
     Flush();
 
     // Velocities (and, for continuous bodies, poses) before the step: awake bodies only.
@@ -1155,7 +1199,9 @@ void PhysicsImpl::Step(float dt) {
     woken_.clear();
 
     step_ = next;
+    const Clock::time_point bulletStart = Clock::now();
     dynamics_->stepSimulation(dt, 0, dt);
+    const Clock::time_point bulletEnd = Clock::now();
 
     WriteBack();
     SweepContinuousDynamics();
@@ -1167,135 +1213,117 @@ void PhysicsImpl::Step(float dt) {
     }
     wokenStatics_.clear();
     DeliverEvents();
+    layerSeconds_ += std::chrono::duration<double>((Clock::now() - bulletEnd) + (bulletStart - start)).count();
 }
 
-void PhysicsImpl::SyncKinematics(float) {
-    for (size_t i = 0; i < kinematics_.size(); ++i) {
-        BodyState& b = *kinematics_[i];
-        Transform& t = *b.transform;
-        const bool moved = t.ChangeCount() != b.seenChange;
-        if (!moved && !b.hasMovePos && !b.hasMoveRot) {
-            b.teleport = false;
-            continue;
-        }
-        const btTransform from = b.rb->getWorldTransform();
-        Vector3 pos;
-        Quaternion rot;
-        if (moved) {
-            pos = t.Position();
-            rot = t.Rotation();
-            if (!IsFinite(pos) || !IsFinite(rot)) {
-                ReportBadPose(b);
-                BodyPose(b, pos, rot);
+void PhysicsImpl::SyncQueued() {
+    // Only transforms that changed (or have a move or teleport waiting) are looked at. Index
+    // loop: a move written here queues its transform (and its children's) again.
+    for (size_t i = 0; i < watchQueue_.size(); ++i) {
+        TransformWatch& w = *watchQueue_[i];
+        w.queued = false;
+        for (size_t k = 0; k < w.bodies.size(); ++k) {
+            BodyState& b = *w.bodies[k];
+            if (b.kinematic) {
+                SyncKinematic(b);
             } else {
-                b.reportedPose = false;
-                if (t.LossyScale() != b.builtScale) RebuildBodyShapes(b);
+                SyncDynamic(b);
             }
-        } else {
+        }
+        // After the bodies: triggers on a kinematic body follow where its move left it.
+        for (size_t k = 0; k < w.movers.size(); ++k) SyncMover(*w.movers[k]);
+    }
+    watchQueue_.clear();
+}
+
+void PhysicsImpl::SyncKinematic(BodyState& b) {
+    Transform& t = *b.transform;
+    const bool moved = t.ChangeCount() != b.seenChange;
+    if (!moved && !b.hasMovePos && !b.hasMoveRot) {
+        b.teleport = false;
+        return;
+    }
+    const btTransform from = b.rb->getWorldTransform();
+    Vector3 pos;
+    Quaternion rot;
+    if (moved) {
+        pos = t.Position();
+        rot = t.Rotation();
+        if (!IsFinite(pos) || !IsFinite(rot)) {
+            ReportBadPose(b);
             BodyPose(b, pos, rot);
-        }
-        const bool fromMove = b.hasMovePos || b.hasMoveRot;
-        if (b.hasMovePos) pos = b.movePos;
-        if (b.hasMoveRot) rot = b.moveRot;
-        b.hasMovePos = b.hasMoveRot = false;
-        btTransform to = ComOf(b, pos, rot);
-        btTransform interp = from;
-        bool clamped = false;
-        if (b.teleport) {
-            interp = to;  // no velocity out of a teleport
-            b.teleport = false;
-        } else if (b.body->continuous_) {
-            SweepKinematic(b, from, to, interp, clamped);
-        }
-        b.rb->setInterpolationWorldTransform(interp);
-        b.motion->pose = to;
-        if (fromMove || clamped) {
-            PivotOf(b, to, pos, rot);
-            t.SetPositionAndRotation(pos, rot);
-        }
-        b.seenChange = t.ChangeCount();
-    }
-}
-
-void PhysicsImpl::OnTransformChanged(Transform& t) {
-    if (writingBack_) return;
-    if (BodyState* b = RegisteredBody(t.Object())) QueueSync(*b);
-}
-
-void PhysicsImpl::QueueSync(BodyState& b) {
-    if (b.syncQueued || b.kinematic) return;
-    b.syncQueued = true;
-    toSync_.push_back(&b);
-}
-
-void PhysicsImpl::Watch(BodyState& b, bool on) {
-    // Dynamic bodies are watched (game code rarely moves them, so polling them all every step
-    // would cost most for the levels full of sleeping props); kinematic ones are polled.
-    Transform& t = b.body->GetTransform();
-    if (on) {
-        t.SetListener(this);
-    } else if (t.Listener() == this) {
-        t.SetListener(nullptr);
-    }
-}
-
-void PhysicsImpl::SyncDynamics() {
-    // Index loop: a rebuild may queue more.
-    for (size_t i = 0; i < toSync_.size(); ++i) {
-        BodyState& b = *toSync_[i];
-        b.syncQueued = false;
-        if (b.kinematic) continue;
-        Transform& t = b.body->GetTransform();
-        const bool moved = t.ChangeCount() != b.seenChange;
-        if (!moved && !b.hasMovePos && !b.hasMoveRot) continue;
-        Vector3 pos;
-        Quaternion rot;
-        if (moved) {
-            pos = t.Position();
-            rot = t.Rotation();
-            if (!IsFinite(pos) || !IsFinite(rot)) {
-                ReportBadPose(b);
-                b.seenChange = t.ChangeCount();
-                continue;
-            }
-            if (t.LossyScale() != b.builtScale) {
-                // Scaled by game code: the colliders' sizes change with it.
-                RebuildBodyShapes(b);
-            }
         } else {
-            BodyPose(b, pos, rot);
+            b.reportedPose = false;
+            if (t.LossyScale() != b.builtScale) RebuildBodyShapes(b);
         }
-        const bool fromMove = b.hasMovePos || b.hasMoveRot;
-        if (b.hasMovePos) pos = b.movePos;
-        if (b.hasMoveRot) rot = b.moveRot;
-        b.hasMovePos = b.hasMoveRot = false;
-        Teleport(b, pos, rot, fromMove);
+    } else {
+        BodyPose(b, pos, rot);
     }
-    for (BodyState* b : toSync_) b->syncQueued = false;
-    toSync_.clear();
+    const bool fromMove = b.hasMovePos || b.hasMoveRot;
+    if (b.hasMovePos) pos = b.movePos;
+    if (b.hasMoveRot) rot = b.moveRot;
+    b.hasMovePos = b.hasMoveRot = false;
+    btTransform to = ComOf(b, pos, rot);
+    btTransform interp = from;
+    bool clamped = false;
+    if (b.teleport) {
+        interp = to;  // no velocity out of a teleport
+        b.teleport = false;
+    } else if (b.body->continuous_) {
+        SweepKinematic(b, from, to, interp, clamped);
+    }
+    b.rb->setInterpolationWorldTransform(interp);
+    b.motion->pose = to;
+    if (fromMove || clamped) {
+        PivotOf(b, to, pos, rot);
+        t.SetPositionAndRotation(pos, rot);
+    }
+    b.seenChange = t.ChangeCount();
 }
 
-void PhysicsImpl::SyncMovers() {
-    for (size_t i = 0; i < movers_.size(); ++i) {
-        ColliderState& s = *movers_[i];
-        Transform& t = *s.transform;
-        if (t.ChangeCount() == s.seenChange) continue;
-        if (t.LossyScale() != s.builtScale) RescaleOwnShape(s);
-        PlaceOwnObject(s);
-        if (s.obj.kind == PhysObject::kStatic && s.obj.inWorld) {
-            // A moved static collider is looked at against sleeping bodies in this step.
-            s.own->forceActivationState(ACTIVE_TAG);
-            if (!s.wakeQueued) {
-                s.wakeQueued = true;
-                wokenStatics_.push_back(&s);
-            }
-            RecheckPairs(s);
+void PhysicsImpl::SyncDynamic(BodyState& b) {
+    Transform& t = *b.transform;
+    const bool moved = t.ChangeCount() != b.seenChange;
+    if (!moved && !b.hasMovePos && !b.hasMoveRot) return;  // our own write-back, mostly
+    Vector3 pos;
+    Quaternion rot;
+    if (moved) {
+        pos = t.Position();
+        rot = t.Rotation();
+        if (!IsFinite(pos) || !IsFinite(rot)) {
+            ReportBadPose(b);
+            b.seenChange = t.ChangeCount();
+            return;
         }
+        // Scaled by game code: the colliders' sizes change with it.
+        if (t.LossyScale() != b.builtScale) RebuildBodyShapes(b);
+    } else {
+        BodyPose(b, pos, rot);
+    }
+    const bool fromMove = b.hasMovePos || b.hasMoveRot;
+    if (b.hasMovePos) pos = b.movePos;
+    if (b.hasMoveRot) rot = b.moveRot;
+    b.hasMovePos = b.hasMoveRot = false;
+    Teleport(b, pos, rot, fromMove);
+}
+
+void PhysicsImpl::SyncMover(ColliderState& s) {
+    Transform& t = *s.transform;
+    if (t.ChangeCount() == s.seenChange) return;
+    if (t.LossyScale() != s.builtScale) RescaleOwnShape(s);
+    PlaceOwnObject(s);
+    if (s.obj.kind == PhysObject::kStatic && s.obj.inWorld) {
+        // A moved static collider is looked at against sleeping bodies in this step.
+        s.own->forceActivationState(ACTIVE_TAG);
+        if (!s.wakeQueued) {
+            s.wakeQueued = true;
+            wokenStatics_.push_back(&s);
+        }
+        RecheckPairs(s);
     }
 }
 
 void PhysicsImpl::WriteBack() {
-    writingBack_ = true;
     for (BodyState* b : moved_) {
         if (b->writtenStep == step_ || b->kinematic) continue;
         b->writtenStep = step_;
@@ -1328,7 +1356,6 @@ void PhysicsImpl::WriteBack() {
         }
     }
     for (BodyState* b : moved_) b->seenChange = b->body->GetTransform().ChangeCount();
-    writingBack_ = false;
 }
 
 // ---- Sweeps -------------------------------------------------------------------------------------
@@ -1517,6 +1544,7 @@ int PhysicsWorld::OverlapSphereNonAlloc(const Vector3& centre, float radius, std
 }
 
 int64_t PhysicsWorld::StepCount() const { return impl_->StepCount(); }
+double PhysicsWorld::LayerSeconds() const { return impl_->LayerSeconds(); }
 uint64_t PhysicsWorld::StateHash() const { return impl_->StateHash(); }
 
 uint64_t PhysicsWorld::HashBodyState(uint64_t hash, const float* values, size_t count) {

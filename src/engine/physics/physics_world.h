@@ -79,6 +79,9 @@ public:
 
     /// Number of steps taken so far.
     int64_t StepCount() const;
+    /// Seconds the steps so far spent in this layer outside Bullet's own step (keeping bodies and
+    /// transforms in step, gathering and raising contacts), including the contact callbacks.
+    double LayerSeconds() const;
     /// Hash of every body's pose and velocities (bit-exact), in creation order of the bodies:
     /// equal hashes after the same steps mean the same simulation. See HashBodyState.
     uint64_t StateHash() const;

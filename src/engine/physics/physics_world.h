@@ -20,7 +20,8 @@
 // Stay; Exit comes in the first step it no longer touches, or at once when a collider leaves
 // physics (disabled, deactivated, destroyed). Two bodies asleep against each other (or a
 // sleeping body on a static collider) hear nothing until one wakes; triggers see sleeping bodies
-// every step. A component added during a contact hears it from the next step on (Stays, no Enter).
+// every step. A component added during a contact hears it from the next step on: as Stays when
+// the other side was already listening, else as an Enter (pairs nobody hears are not tracked).
 // Exits of contacts that a layer change or a kind switch ended come at the next step. While the
 // world is being torn down no callbacks are raised.
 //
@@ -90,7 +91,7 @@ public:
     static uint64_t HashBodyState(uint64_t hash, const float* values, size_t count);
     static constexpr uint64_t kHashSeed = 1469598103934665603ull;
 
-    /// Counts for diagnostics and tests: bodies, colliders in physics, touching pairs.
+    /// Counts for diagnostics and tests: bodies, colliders in physics, touching pairs that someone hears.
     int BodyCount() const;
     int ColliderCount() const;
     int ContactPairCount() const;

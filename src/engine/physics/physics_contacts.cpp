@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
+#include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
+#include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_detail.h"
 #include "engine/physics/rigid_body.h"
@@ -352,6 +354,14 @@ void PhysicsImpl::UnfreezeInto(ColliderState& s, std::vector<PairKey>& into) {
 
 namespace {
 
+bool IsPhysicsComponent(const Component& c) {
+    static const TypeDesc* body = TypeRegistry::Instance().Of<RigidBody>();
+    static const TypeDesc* collider = TypeRegistry::Instance().Of<Collider>();
+    static const TypeDesc* joint = TypeRegistry::Instance().Of<CharacterJoint>();
+    const TypeDesc* t = c.Type();
+    return t && (t == body || t == joint || (collider && t->IsA(*collider)));
+}
+
 void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t type, bool trigger,
                 const Collision* collision) {
     const auto& comps = o.Components();
@@ -377,7 +387,9 @@ void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t t
                 }
             }
         }
-        handles |= ~c->SkippedCallbacks() & kContactCallbacks;
+        // Bodies, colliders and joints never handle contacts; other components count until the
+        // engine has learnt which callbacks they skip.
+        if (!IsPhysicsComponent(*c)) handles |= ~c->SkippedCallbacks() & kContactCallbacks;
     }
     if (cache) {
         cache->version = o.ComponentsVersion();

@@ -295,4 +295,13 @@ TEST(PhysicsContacts, AListenerAddedDuringAContactHearsTheNextStep) {
     r.tw.World().Destroy(&late);
     StepOnce(r.tw);
     EXPECT_EQ(second.With("Ground"), (std::vector<std::string>{"CollisionStay"}));
+
+    // A contact nobody heard so far begins for a listener that arrives.
+    SceneObject& a = Box(r.tw, "A", Vector3(-4, 0.5f, 0), Vector3(1), Motion::Kinematic);
+    SceneObject& b = Box(r.tw, "B", Vector3(-4, 1.4f, 0), Vector3(1));
+    b.GetComponent<RigidBody>()->SetUseGravity(false);
+    StepOnce(r.tw, 10);
+    auto& arrived = a.AddComponent<ContactLog>();
+    StepOnce(r.tw, 2);
+    EXPECT_EQ(arrived.With("B"), (std::vector<std::string>{"CollisionEnter", "CollisionStay"}));
 }

@@ -477,6 +477,7 @@ private:
     PairTable pairs_;
     std::vector<OverlapHit> overlapScratch_;
     std::vector<const btDbvtNode*> treeStack_;  // broad-phase walk of the sphere queries
+    std::vector<std::pair<float, const btBroadphaseProxy*>> candidates_;  // with their bounds' distance²
 };
 
 }  // namespace detail

@@ -139,25 +139,10 @@ int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Co
     // corners of its box are never opened.
     const uint32_t bits = mask.value;
     const float radius2 = radius * radius;
-    auto visit = [&](const btBroadphaseProxy* proxy) {
-        if (!(uint32_t(proxy->m_collisionFilterGroup) & bits)) return;
-        const Vector3 lo = Gl(proxy->m_aabbMin), hi = Gl(proxy->m_aabbMax);
-        if (SqrMagnitude(glm::clamp(centre, lo, hi) - centre) > radius2) return;
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return;
-        const btCollisionShape& shape = *o->getCollisionShape();
-        const btTransform& t = o->getWorldTransform();
-        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-            const auto& compound = static_cast<const btCompoundShape&>(shape);
-            for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-                const float d2 = DistanceSq(*compound.getChildShape(i), t * compound.getChildTransform(i), centre);
-                if (d2 <= radius2) overlapScratch_.push_back({d2, o->getUserIndex(), i, nullptr});
-            }
-        } else {
-            const float d2 = DistanceSq(shape, t, centre);
-            if (d2 <= radius2) overlapScratch_.push_back({d2, o->getUserIndex(), -1, nullptr});
-        }
-    };
+    if (results.empty()) return 0;
+    // 1. Candidates with the squared distance to their bounds, which no collider can be nearer
+    //    than, from a walk of the broad phase's trees that opens no branch out of reach.
+    candidates_.clear();
     const auto& broadphase = static_cast<const btDbvtBroadphase&>(*broadphase_);
     for (const btDbvt& tree : broadphase.m_sets) {
         if (!tree.m_root) continue;
@@ -171,19 +156,52 @@ int PhysicsImpl::OverlapSphere(const Vector3& centre, float radius, std::span<Co
             if (node->isinternal()) {
                 treeStack_.push_back(node->childs[1]);
                 treeStack_.push_back(node->childs[0]);
-            } else {
-                visit(static_cast<const btBroadphaseProxy*>(node->data));
+                continue;
             }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            if (!(uint32_t(proxy->m_collisionFilterGroup) & bits)) continue;
+            const float bound = SqrMagnitude(glm::clamp(centre, Gl(proxy->m_aabbMin), Gl(proxy->m_aabbMax)) - centre);
+            if (bound <= radius2) candidates_.emplace_back(bound, proxy);
         }
     }
-    // Nearest first, so that a short buffer keeps the nearest colliders; ties in creation order.
-    const size_t n = std::min(results.size(), overlapScratch_.size());
-    if (n < overlapScratch_.size()) {
-        std::nth_element(overlapScratch_.begin(), overlapScratch_.begin() + long(n), overlapScratch_.end(),
-                         [](const OverlapHit& x, const OverlapHit& y) {
-                             return x.d2 < y.d2 || (x.d2 == y.d2 && (x.slot < y.slot || (x.slot == y.slot && x.child < y.child)));
-                         });
+    // 2. Exact distances, nearest bounds first, keeping the best `results.size()` in a heap (worst
+    //    on top): once a candidate's bounds are farther than the worst kept, none after it can do better.
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    const auto worse = [](const OverlapHit& x, const OverlapHit& y) {
+        return x.d2 < y.d2 || (x.d2 == y.d2 && (x.slot < y.slot || (x.slot == y.slot && x.child < y.child)));
+    };
+    const size_t keep = results.size();
+    auto offer = [&](float d2, int slot, int child) {
+        if (d2 > radius2) return;
+        const OverlapHit hit{d2, slot, child, nullptr};
+        if (overlapScratch_.size() < keep) {
+            overlapScratch_.push_back(hit);
+            std::push_heap(overlapScratch_.begin(), overlapScratch_.end(), worse);
+        } else if (worse(hit, overlapScratch_.front())) {
+            std::pop_heap(overlapScratch_.begin(), overlapScratch_.end(), worse);
+            overlapScratch_.back() = hit;
+            std::push_heap(overlapScratch_.begin(), overlapScratch_.end(), worse);
+        }
+    };
+    for (const auto& [bound, proxy] : candidates_) {
+        // A little slack: the bounds and the exact distance are rounded differently.
+        if (overlapScratch_.size() == keep && bound > overlapScratch_.front().d2 * 1.0001f + 1e-9f) break;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+        const btCollisionShape& shape = *o->getCollisionShape();
+        const btTransform& t = o->getWorldTransform();
+        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto& compound = static_cast<const btCompoundShape&>(shape);
+            for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+                offer(DistanceSq(*compound.getChildShape(i), t * compound.getChildTransform(i), centre), o->getUserIndex(), i);
+            }
+        } else {
+            offer(DistanceSq(shape, t, centre), o->getUserIndex(), -1);
+        }
     }
+    // 3. Nearest first; ties in creation order.
+    const size_t n = overlapScratch_.size();
     for (size_t i = 0; i < n; ++i) {
         OverlapHit& h = overlapScratch_[i];
         const PhysObject* o = h.slot >= 0 && h.slot < int(slots_.size()) ? slots_[size_t(h.slot)] : nullptr;

@@ -581,14 +581,26 @@ void PhysicsImpl::BodyPose(const BodyState& b, Vector3& pos, Quaternion& rot) co
     PivotOf(b, b.rb->getWorldTransform(), pos, rot);
 }
 
-void PhysicsImpl::ShapePose(const ColliderState& s, Vector3& centre, Quaternion& rot) const {
-    btTransform t;
+namespace {
+// The world frame Bullet holds for a collider's shape: its own object, or its body's with the
+// child offset of a compound. False when the collider is not in Bullet (its transform then holds).
+bool BulletFrame(const ColliderState& s, btTransform& t) {
     if (s.own) {
         t = s.own->getWorldTransform();
-    } else if (s.owner && s.owner->rb) {
+        return true;
+    }
+    if (s.owner && s.owner->rb) {
         t = s.owner->rb->getWorldTransform();
         if (s.owner->ownShape && s.childIndex >= 0) t = t * Bt(s.childPos, s.childRot);
-    } else {
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+void PhysicsImpl::ShapePose(const ColliderState& s, Vector3& centre, Quaternion& rot) const {
+    btTransform t;
+    if (!BulletFrame(s, t)) {
         const Transform& tr = s.collider->GetTransform();
         centre = tr.TransformPoint(s.collider->Center());
         rot = tr.Rotation();
@@ -600,12 +612,7 @@ void PhysicsImpl::ShapePose(const ColliderState& s, Vector3& centre, Quaternion&
 
 void PhysicsImpl::ShapeFrame(const ColliderState& s, Vector3& centre, glm::mat3& axes) const {
     btTransform t;
-    if (s.own) {
-        t = s.own->getWorldTransform();
-    } else if (s.owner && s.owner->rb) {
-        t = s.owner->rb->getWorldTransform();
-        if (s.owner->ownShape && s.childIndex >= 0) t = t * Bt(s.childPos, s.childRot);
-    } else {
+    if (!BulletFrame(s, t)) {
         const Transform& tr = s.collider->GetTransform();
         centre = tr.TransformPoint(s.collider->Center());
         axes = glm::mat3_cast(tr.Rotation());

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct CheckRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs tools/check-layers.cmake on the tree under `root`.
+CheckRun RunCheck(const std::string& root) {
+    const std::string cmd = std::string("'") + SPRINGFIST_CMAKE + "' -DROOT='" + root + "' -P '" +
+                            SPRINGFIST_SOURCE_DIR + "/tools/check-layers.cmake' 2>&1";
+    CheckRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), pipe)) run.output += buf.data();
+    const int st = pclose(pipe);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return run;
+}
+
+void Write(const TempDir& dir, const std::string& relative, const std::string& text) {
+    const std::filesystem::path path = dir.Path(relative);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+}  // namespace
+
+TEST(LayerCheck, TheRepositoryKeepsItsLayers) {
+    const CheckRun run = RunCheck(SPRINGFIST_SOURCE_DIR);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(LayerCheck, IncludesAcrossALayerFailAndNameTheFile) {
+    const struct {
+        const char* file;
+        const char* include;
+    } broken[] = {
+        {"src/game/arm/fist.cpp", "<btBulletDynamicsCommon.h>"},
+        {"src/game/arm/fist.h", "<BulletCollision/CollisionShapes/btBoxShape.h>"},
+        {"src/ui/screens/menu.cpp", "<SDL.h>"},
+        {"src/ui/screens/menu.cpp", "<SDL2/SDL_events.h>"},
+        {"src/services/data/store.cpp", "<sqlite3.h>"},
+        {"src/flow/boot.cpp", "<nlohmann/json.hpp>"},
+        {"src/game/level_view.cpp", "<GLES3/gl3.h>"},
+        {"src/ui/overlay.cpp", "<imgui.h>"},
+        {"src/app/main.cpp", "<SDL_mixer.h>"},
+        {"src/engine/physics/body.h", "<btBulletDynamicsCommon.h>"},
+        {"src/engine/ui/panel.h", "<imgui.h>"},
+        {"src/engine/scene/world.cpp", "\"game/level.h\""},
+        {"src/engine/scene/world.cpp", "\"ui/ui_service.h\""},
+        {"src/engine/core/log.cpp", "\"../../flow/game.h\""},
+    };
+    for (const auto& c : broken) {
+        TempDir dir;
+        Write(dir, "src/engine/core/ok.cpp", "#include <btBulletDynamicsCommon.h>\n#include \"engine/core/log.h\"\n");
+        Write(dir, c.file, std::string("#pragma once\n#include <vector>\n#include ") + c.include + "\n");
+        const CheckRun run = RunCheck(dir.Path());
+        EXPECT_NE(run.status, 0) << c.file << " " << c.include << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.file), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("ok.cpp"), std::string::npos) << run.output;
+    }
+}
+
+TEST(LayerCheck, EngineSourcesAndGameCodeOnEngineHeadersPass) {
+    TempDir dir;
+    Write(dir, "src/engine/physics/body.cpp", "#include <btBulletDynamicsCommon.h>\n#include <SDL.h>\n");
+    Write(dir, "src/engine/assets/load.cpp", "#include <nlohmann/json.hpp>\n#include \"engine/ui/button.h\"\n");
+    Write(dir, "src/engine/core/math.h", "#include <glm/glm.hpp>\n#include <fmt/format.h>\n");
+    Write(dir, "src/game/arm/fist.cpp",
+          "#include <vector>\n#include \"engine/physics/rigid_body.h\"\n#include \"game/level.h\"\n"
+          "#include \"ui/ui_service.h\"\n#include <glm/glm.hpp>\n");
+    Write(dir, "src/ui/overlay.cpp", "// Not <imgui.h>: the engine's gui.h\n#include \"engine/ui/gui.h\"\n");
+    const CheckRun run = RunCheck(dir.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+}

@@ -1,0 +1,59 @@
+# Checks the includes of every source under ROOT/src against the layers:
+#   - game code (flow, services, game, ui) and the app include no SDL, GL, Bullet, SQLite, ImGui,
+#     stb or JSON header: only the engine's .cpp files may;
+#   - engine headers include no third-party header but GLM's and fmt's (they are the engine's API);
+#   - the engine includes no game or app code, and climbs out of its folder with no "../".
+# Usage: cmake -DROOT=<repository> -P tools/check-layers.cmake
+# Prints one line per broken include and fails when there is any.
+
+if(NOT ROOT)
+  get_filename_component(ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+
+# Headers of the libraries the engine wraps, as the code names them.
+set(THIRD_PARTY "^(SDL[A-Za-z0-9_]*\\.h|SDL2/|GL/|GLES[23]?/|EGL/|KHR/|bt[A-Z][A-Za-z0-9_]*\\.h|Bullet|LinearMath/|sqlite3|imgui|backends/imgui|nlohmann/|stb/|stb_)")
+set(GAME_FOLDERS "^(flow|services|game|ui|app)/")
+
+set(broken 0)
+function(report file message)
+  file(RELATIVE_PATH rel "${ROOT}" "${file}")
+  message(NOTICE "${rel}: ${message}")
+  set(broken 1 PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources "${ROOT}/src/*.h" "${ROOT}/src/*.hpp" "${ROOT}/src/*.cpp" "${ROOT}/src/*.cc")
+foreach(file IN LISTS sources)
+  file(RELATIVE_PATH rel "${ROOT}/src" "${file}")
+  string(REGEX MATCH "^[^/]+" layer "${rel}")
+  set(isHeader FALSE)
+  if(file MATCHES "\\.(h|hpp)$")
+    set(isHeader TRUE)
+  endif()
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "[<\"]([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(target "${CMAKE_MATCH_1}")
+    if(layer STREQUAL "engine")
+      if(isHeader AND target MATCHES "${THIRD_PARTY}")
+        report("${file}" "the engine header includes <${target}>; third-party headers belong in the engine's .cpp files")
+      endif()
+      if(target MATCHES "${GAME_FOLDERS}")
+        report("${file}" "the engine includes \"${target}\"; the engine never includes game or app code")
+      endif()
+      if(target MATCHES "(^|/)\\.\\./")
+        report("${file}" "the engine includes \"${target}\"; include engine headers as \"engine/...\"")
+      endif()
+    else()
+      if(target MATCHES "${THIRD_PARTY}")
+        report("${file}" "includes the third-party header <${target}>; only src/engine/*.cpp may, game code goes through engine headers")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(broken)
+  message(FATAL_ERROR "check-layers: includes cross the layers (see above)")
+endif()
+message(NOTICE "check-layers: ${ROOT}/src keeps its layers")

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "flow/i_service.h"
+#include "services/i_service.h"
 
 namespace Infrastructure {
 

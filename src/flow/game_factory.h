@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/scene/ref.h"
-#include "flow/i_service.h"
+#include "services/i_service.h"
 #include "flow/service_types.h"
 
 namespace engine {

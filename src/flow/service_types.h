@@ -1,27 +1,9 @@
 #pragma once
-// Forward declarations of the services the game flow passes around.
+// Forward declarations of the game flow's types (the factory, the registry, the scene managers,
+// the state machine), with those of the services.
 
-namespace Services::Timer {
-class ITimerService;
-}
-namespace Services::DynamicObjects {
-class IDynamicObjects;
-}
-namespace Services::DataService {
-template <class T> class IDataService;
-}
-namespace Infrastructure {
-class Progress;
-}
-namespace Services::Audio {
-class AudioService;
-}
-namespace Services::Haptic {
-class HapticService;
-}
-namespace Services::UI {
-class UIService;
-}
+#include "services/service_types.h"
+
 namespace Infrastructure {
 class IGameFactory;
 class AllServices;

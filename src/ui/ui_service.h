@@ -1,7 +1,7 @@
 #pragma once
 // Shows and hides the five screens and feeds the in-game progress bar.
 
-#include "flow/i_service.h"
+#include "services/i_service.h"
 #include "flow/service_types.h"
 
 namespace UI::Screens {

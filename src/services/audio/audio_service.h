@@ -2,7 +2,7 @@
 // Sound effects, all played on the audio manager's one source and gated by the sound switch.
 
 #include "engine/scene/ref.h"
-#include "flow/i_service.h"
+#include "services/i_service.h"
 #include "services/data/i_data_service.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "flow/i_service.h"
+#include "services/i_service.h"
 
 namespace Services::DataService {
 

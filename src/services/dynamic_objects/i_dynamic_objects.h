@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/i_service.h"
+#include "services/i_service.h"
 
 namespace engine {
 class SceneObject;

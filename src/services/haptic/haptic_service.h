@@ -4,7 +4,7 @@
 
 #include "engine/haptics/haptics.h"
 #include "engine/tween/tween.h"
-#include "flow/i_service.h"
+#include "services/i_service.h"
 #include "services/data/i_data_service.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "flow/i_service.h"
+#include "services/i_service.h"
 
 namespace Services::Timer {
 

@@ -11,9 +11,6 @@
 namespace engine {
 
 struct TypeDesc;
-class World;
-class SceneObject;
-class Transform;
 
 /// One component of a template node, with the field values to apply (already checked).
 struct ComponentDef {
@@ -43,11 +40,5 @@ struct Template {
     TemplateNode root;
     bool isScene = false;  // the root is virtual: its children are the scene's root objects
 };
-
-/// Builds a template's tree inside `world` with callbacks held back; `World::Instantiate` calls
-/// this and then delivers Awake and OnEnable.
-SceneObject& BuildTemplate(World& world, const Template& tmpl, Transform* parent);
-/// Builds every root object of a scene template.
-std::vector<SceneObject*> BuildScene(World& world, const Template& scene);
 
 }  // namespace engine

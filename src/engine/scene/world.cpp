@@ -8,6 +8,7 @@
 #include "engine/assets/type_registry.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
+#include "engine/scene/template_builder.h"
 
 namespace engine {
 

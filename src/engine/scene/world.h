@@ -144,8 +144,6 @@ private:
     friend class Component;
     friend class Scene;
     friend class Transform;
-    friend SceneObject& BuildTemplate(World&, const Template&, Transform*);
-    friend std::vector<SceneObject*> BuildScene(World&, const Template&);
 
     enum Phase { kFixedUpdate, kUpdate, kLateUpdate, kOnGui, kPhysicsStepEnd, kPhaseCount };
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 /// Shared liveness flag of an engine object; cleared when its destruction takes effect.
@@ -55,8 +57,10 @@ public:
 
     /// The target, or null when unset or destroyed.
     T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    /// The target, which must be alive (asserts otherwise): test with `if (ref)` or use `Get()`
+    /// where the target may be gone.
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
     void Reset() {
         ptr_ = nullptr;
@@ -69,6 +73,12 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:
+    T* Checked() const {
+        ENGINE_ASSERT_MSG(ptr_, "dereferenced an empty Ref");
+        ENGINE_ASSERT_MSG(!ptr_ || (life_ && life_->alive), "dereferenced a Ref whose target was destroyed");
+        return Get();
+    }
+
     T* ptr_ = nullptr;
     std::shared_ptr<LifeFlag> life_;
 };

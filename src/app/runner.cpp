@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "app/autoplay.h"
@@ -29,6 +30,13 @@ engine::WorldOptions MakeWorldOptions(const Options& o) {
     engine::WorldOptions w;
     w.headless = o.headless;
     w.dataDir = DataDir(o);
+    if (o.dataDir.empty() && w.dataDir == ".springfist") {
+        // Progress would otherwise land wherever the game happened to be started, unannounced.
+        std::error_code ec;
+        const std::filesystem::path where = std::filesystem::absolute(w.dataDir, ec);
+        engine::Log::Warning("Neither HOME nor XDG_DATA_HOME is set: progress is stored in {} (use --data-dir to choose)",
+                             ec ? w.dataDir : where.string());
+    }
     w.mute = o.mute || o.headless;
     w.analytics = !o.noAnalytics;
     w.windowWidth = o.width;

@@ -22,9 +22,8 @@ struct Outcome {
 
 // Runs the game from the source folder (where content/ is), with `env` set in its environment.
 // A hang becomes exit code 124 after a minute instead of a stuck test run.
-Outcome RunGame(const std::string& args, const std::string& env = "") {
-    const std::string cmd = std::string("cd '") + SPRINGFIST_SOURCE_DIR + "' && env " + env + " timeout 60 '" +
-                            SPRINGFIST_BINARY + "' " + args + " 2>&1";
+Outcome RunGame(const std::string& args, const std::string& env = "", const std::string& cwd = SPRINGFIST_SOURCE_DIR) {
+    const std::string cmd = "cd '" + cwd + "' && env " + env + " timeout 60 '" + SPRINGFIST_BINARY + "' " + args + " 2>&1";
     Outcome out;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return out;
@@ -84,5 +83,19 @@ TEST(Binary, WithoutADisplayItSaysHowToRunHeadlessAndExitsOne) {
     ASSERT_FALSE(r.output.empty());
     EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line:\n" << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    fs::remove_all(DataDir());
+}
+
+TEST(Binary, WithoutHomeOrXdgDataHomeTheGameSaysWhereProgressGoes) {
+    const fs::path cwd = fs::path(DataDir()) / "cwd";
+    fs::create_directories(cwd);
+    const Outcome r = RunGame(std::string("--headless --frames 5 --scene '") + SPRINGFIST_SOURCE_DIR + "/content/scene.json'", "-u HOME -u XDG_DATA_HOME", cwd.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string where = (cwd / ".springfist").string();
+    size_t mentions = 0;
+    for (size_t at = r.output.find(where); at != std::string::npos; at = r.output.find(where, at + 1)) ++mentions;
+    EXPECT_EQ(mentions, 1u) << r.output;
+    EXPECT_NE(r.output.find("Neither HOME nor XDG_DATA_HOME is set"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(cwd / ".springfist/prefs.db"));
     fs::remove_all(DataDir());
 }

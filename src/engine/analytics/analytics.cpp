@@ -84,7 +84,15 @@ Analytics::Analytics(std::string file)
 
 void Analytics::ReportEvent(std::string name, AnalyticsParameters parameters) {
     AnalyticsEvent e{std::move(name), clock_(), std::move(parameters)};
+    if (reported_.size() >= kMaxReported) reported_.pop_front();
     reported_.push_back(e);
+    if (pending_.size() >= kMaxPending) {
+        // The file has not been writable for a long while: keep the newest events.
+        if (dropped_++ == 0) {
+            Log::Warning("Analytics: {} cannot be written and {} events are waiting; dropping the oldest", file_, kMaxPending);
+        }
+        pending_.pop_front();
+    }
     pending_.push_back(std::move(e));
 }
 
@@ -145,6 +153,7 @@ bool Analytics::Flush() {
         return false;
     }
     pending_.clear();
+    dropped_ = 0;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // JSON lines to a file in the data folder. The instance is absent when analytics is turned off.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -52,10 +53,16 @@ public:
     /// Returns false (with a warning) when the file cannot be written; the events stay buffered.
     bool Flush();
 
-    /// Events reported and not yet flushed.
+    /// Events reported and not yet flushed; at most kMaxPending (older ones are dropped, with one
+    /// warning, while the file cannot be written).
     size_t Pending() const { return pending_.size(); }
-    /// Every event reported so far, flushed or not (for tests and diagnostics).
-    const std::vector<AnalyticsEvent>& Reported() const { return reported_; }
+    /// The last kMaxReported events reported, flushed or not, oldest first (for tests and
+    /// diagnostics).
+    const std::deque<AnalyticsEvent>& Reported() const { return reported_; }
+    /// Events kept for Reported: enough for any test or overlay, bounded over a long session.
+    static constexpr size_t kMaxReported = 256;
+    /// Events kept waiting for a writable file: a few hundred levels' worth.
+    static constexpr size_t kMaxPending = 4096;
     const std::string& File() const { return file_; }
     /// Replaces the clock (seconds since the Unix epoch, UTC); for tests.
     void SetClock(std::function<int64_t()> utcSeconds) { clock_ = std::move(utcSeconds); }
@@ -66,8 +73,9 @@ public:
 
 private:
     std::string file_;
-    std::vector<AnalyticsEvent> pending_;
-    std::vector<AnalyticsEvent> reported_;
+    std::deque<AnalyticsEvent> pending_;
+    std::deque<AnalyticsEvent> reported_;
+    size_t dropped_ = 0;  // pending events dropped since the last successful flush
     std::function<int64_t()> clock_;
 };
 

@@ -2,8 +2,6 @@
 
 #include "engine/assets/assets.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/assets/content_file.h"
 #include "engine/assets/template.h"
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
@@ -20,50 +19,7 @@ namespace fs = std::filesystem;
 namespace engine {
 namespace {
 
-using json = nlohmann::json;
-
-// nlohmann's default object type sorts keys; templates keep the file's order, so parse with the
-// ordered variant.
-Result<Value> ParseJson(std::string_view text, const std::string& label) {
-    try {
-        nlohmann::ordered_json j = nlohmann::ordered_json::parse(text.begin(), text.end());
-        std::function<Value(const nlohmann::ordered_json&)> conv = [&](const nlohmann::ordered_json& e) -> Value {
-            switch (e.type()) {
-                case json::value_t::null: return Value();
-                case json::value_t::boolean: return Value::MakeBool(e.get<bool>());
-                case json::value_t::number_integer:
-                case json::value_t::number_unsigned: return Value::MakeNumber(e.get<double>(), true);
-                case json::value_t::number_float: return Value::MakeNumber(e.get<double>(), false);
-                case json::value_t::string: return Value::MakeString(e.get<std::string>());
-                case json::value_t::array: {
-                    std::vector<Value> items;
-                    for (const auto& x : e) items.push_back(conv(x));
-                    return Value::MakeArray(std::move(items));
-                }
-                case json::value_t::object: {
-                    std::vector<std::pair<std::string, Value>> members;
-                    for (auto it = e.begin(); it != e.end(); ++it) members.emplace_back(it.key(), conv(it.value()));
-                    return Value::MakeObject(std::move(members));
-                }
-                default: return Value();
-            }
-        };
-        return conv(j);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's message carries the line and column.
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-        return Result<Value>::Fail(label + ": bad JSON: " + what);
-    }
-}
-
-Result<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<std::string>::Fail(path + ": cannot open the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+Result<Value> ParseJson(std::string_view text, const std::string& label) { return ParseJsonText(text, label); }
 
 std::string FindContentDir(const std::string& given) {
     if (!given.empty()) return given;
@@ -75,18 +31,7 @@ std::string FindContentDir(const std::string& given) {
     return "content";
 }
 
-bool ValidTemplateName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return true;
-}
+bool ValidTemplateName(std::string_view name) { return IsContentRelativePath(name); }
 
 }  // namespace
 
@@ -109,6 +54,10 @@ public:
             if (!inst->IsString()) return Error(path + ".instance", "expected a template name, got " + inst->Describe());
             auto loaded = assets_.Load(inst->AsString());
             if (!loaded) return Error(path + ".instance", loaded.Error());
+            // Counted before the copy is made: instances of instances multiply, and the copy
+            // itself is what would run out of memory.
+            objects_ += CountObjects(loaded.Value()->root);
+            if (objects_ > kMaxTemplateObjects) return TooManyObjects(path + ".instance");
             node = loaded.Value()->root;
             node.scopeRoot = true;
             for (const auto& [key, value] : v.Members()) {
@@ -122,10 +71,21 @@ public:
             }
             return {};
         }
+        if (++objects_ > kMaxTemplateObjects) return TooManyObjects(path);
         for (const auto& [key, value] : v.Members()) {
             if (auto e = ParseNodeKey(key, value, path.empty() ? key : path + "." + key, node, false)) return e;
         }
         return {};
+    }
+
+    static size_t CountObjects(const TemplateNode& node) {
+        size_t n = 1;
+        for (const auto& c : node.children) n += CountObjects(c);
+        return n;
+    }
+    std::string TooManyObjects(const std::string& path) const {
+        return Error(path, "the template expands to more than " + std::to_string(kMaxTemplateObjects) +
+                               " objects (count the copies its instances place)");
     }
 
     std::optional<std::string> ParseNodeKey(const std::string& key, const Value& value, const std::string& at,
@@ -315,6 +275,7 @@ public:
 
     Assets& assets_;
     std::string file_;
+    size_t objects_ = 0;  // objects this file has expanded to so far, copies of instances included
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -325,7 +286,7 @@ Assets::Assets(std::string contentDir) : contentDir_(FindContentDir(contentDir))
         projectError_ = path + ": not found; using default project settings";
         return;
     }
-    auto text = ReadFile(path);
+    auto text = ReadContentFile(path, path);
     auto parsed = text ? ParseProject(text.Value(), path) : Result<ProjectSettings>::Fail(text.Error());
     if (parsed) {
         project_ = parsed.Value();
@@ -359,8 +320,8 @@ Result<std::shared_ptr<const Template>> Assets::Load(std::string_view name) {
     }
     const std::string path = ContentPath("templates/" + std::string(name) + ".json");
     const std::string label = Label(contentDir_, path);
-    auto text = ReadFile(path);
-    if (!text) return R::Fail(label + ": cannot open the file (template \"" + std::string(name) + "\")");
+    auto text = ReadContentFile(path, label);
+    if (!text) return R::Fail(text.Error() + " (template \"" + std::string(name) + "\")");
     loading_.emplace_back(name);
     auto result = Parse(text.Value(), label);
     loading_.pop_back();
@@ -388,8 +349,8 @@ Result<std::shared_ptr<const Template>> Assets::Parse(std::string_view jsonText,
 Result<std::shared_ptr<const Template>> Assets::LoadSceneFile(const std::string& path) {
     using R = Result<std::shared_ptr<const Template>>;
     const std::string label = Label(contentDir_, path);
-    auto text = ReadFile(path);
-    if (!text) return R::Fail(label + ": cannot open the scene file");
+    auto text = ReadContentFile(path, label);
+    if (!text) return R::Fail(text.Error());
     auto value = ParseJson(text.Value(), label);
     if (!value) return R::Fail(value.Error());
     const Value* objects = value.Value().IsObject() ? value.Value().Find("objects") : nullptr;
@@ -496,7 +457,9 @@ Result<ProjectSettings> Assets::ParseProject(std::string_view text, const std::s
             if (!value.IsBool()) return fail(key, "expected true or false");
             p.queriesHitTriggers = value.AsBool();
         } else if (key == "targetFrameRate") {
-            if (!value.IsInteger()) return fail(key, "expected a whole number");
+            if (!value.IsInteger() || value.AsNumber() < -1 || value.AsNumber() > 1000) {
+                return fail(key, "expected frames per second up to 1000 (-1: the platform default), got " + value.Describe());
+            }
             p.targetFrameRate = int(value.AsNumber());
         } else {
             return fail(key, "unknown key of project settings");

@@ -1,6 +1,8 @@
 #include "engine/assets/type_registry.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
@@ -120,32 +122,54 @@ FieldResult ReadFloats(float* out, int n, const Value& v, int minimum) {
         if (!v.Items()[i].IsNumber()) {
             return FieldError{"[" + std::to_string(i) + "]", "expected a number, got " + v.Items()[i].Describe()};
         }
-        out[i] = float(v.Items()[i].AsNumber());
+        if (!FitsFloat(v.Items()[i])) {
+            return FieldError{"[" + std::to_string(i) + "]", "expected a number from -3.4e38 to 3.4e38, got " + v.Items()[i].Describe()};
+        }
     }
+    for (size_t i = 0; i < v.Items().size(); ++i) out[i] = float(v.Items()[i].AsNumber());
     return {};
+}
+
+bool FitsFloat(const Value& v) {
+    const double d = v.AsNumber();
+    return d >= -double(FLT_MAX) && d <= double(FLT_MAX);
 }
 
 FieldResult ReadEnum(std::type_index type, int& out, const Value& v) {
     const auto* values = TypeRegistry::Instance().EnumValues(type);
+    std::string names;
+    if (values) {
+        for (const auto& [name, value] : *values) names += (names.empty() ? "" : ", ") + name;
+    }
     if (v.IsInteger()) {
-        out = int(v.AsNumber());
-        return {};
+        // Code indexes tables by enum values, so only the registered ones may come from content.
+        if (!values) {
+            if (v.AsNumber() < double(INT_MIN) || v.AsNumber() > double(INT_MAX)) return Expected("a whole number", v);
+            out = int(v.AsNumber());
+            return {};
+        }
+        for (const auto& [name, value] : *values) {
+            if (double(value) == v.AsNumber()) {
+                out = value;
+                return {};
+            }
+        }
+        return FieldError{"", "expected one of " + names + " (or its number), got " + v.Describe()};
     }
     if (!v.IsString() || !values) return Expected(values ? "a value name" : "a whole number", v);
-    std::string names;
     for (const auto& [name, value] : *values) {
         if (name == v.AsString()) {
             out = value;
             return {};
         }
-        names += (names.empty() ? "" : ", ") + name;
     }
     return FieldError{"", "expected one of " + names + ", got " + v.Describe()};
 }
 
 FieldResult FieldCodec<LayerMask>::Read(LayerMask& out, const Value& v, FieldContext& ctx) {
     if (v.IsInteger()) {
-        out.value = uint32_t(int64_t(v.AsNumber()));
+        if (v.AsNumber() < 0 || v.AsNumber() > double(UINT32_MAX)) return Expected("a mask from 0 to 4294967295", v);
+        out.value = uint32_t(v.AsNumber());
         return {};
     }
     if (!v.IsArray()) return Expected("an array of layer names or a whole-number mask", v);

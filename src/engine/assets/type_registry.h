@@ -180,9 +180,12 @@ template <> struct FieldCodec<uint32_t> {
         return {};
     }
 };
+/// True when `v` is a number a float can hold (finite once converted).
+bool FitsFloat(const Value& v);
 template <> struct FieldCodec<float> {
     static FieldResult Read(float& out, const Value& v, FieldContext&) {
         if (!v.IsNumber()) return Expected("a number", v);
+        if (!FitsFloat(v)) return Expected("a number from -3.4e38 to 3.4e38", v);
         out = float(v.AsNumber());
         return {};
     }

@@ -57,7 +57,12 @@ std::string Value::Describe() const {
     switch (kind_) {
         case Kind::Null: return "null";
         case Kind::Bool: return bool_ ? "true" : "false";
-        case Kind::Number: return integer_ ? fmt::format("{}", (long long)number_) : fmt::format("{}", number_);
+        case Kind::Number:
+            // Whole numbers print without a fraction; those beyond what a long long holds (the cast
+            // would be undefined) print every digit of the double they became.
+            if (!integer_) return fmt::format("{}", number_);
+            if (number_ >= -9.2e18 && number_ <= 9.2e18) return fmt::format("{}", (long long)number_);
+            return fmt::format("{:.0f}", number_);
         case Kind::String: return "\"" + string_ + "\"";
         case Kind::Array: return "an array";
         case Kind::Object: return "an object";

@@ -1,8 +1,8 @@
 #include "engine/audio/audio_clip.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "engine/assets/content_file.h"
 
 namespace engine {
 namespace {
@@ -73,10 +73,10 @@ Result<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, std::string n
 }
 
 Result<AudioClip> AudioClip::Load(const std::string& path, std::string name) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<AudioClip>::Fail(path + ": cannot open the sound file");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Result<AudioClip>::Fail(path + ": cannot read the sound file");
+    // Folders, devices and oversized files come back as errors rather than stream exceptions.
+    auto text = ReadContentFile(path);
+    if (!text) return Result<AudioClip>::Fail(text.Error() + " (a sound file)");
+    std::vector<uint8_t> bytes(text.Value().begin(), text.Value().end());
     if (name.empty()) name = path;
     return FromBytes(std::move(bytes), std::move(name), path);
 }
@@ -95,7 +95,10 @@ FieldResult FieldCodec<AudioClip>::Read(AudioClip& out, const Value& v, FieldCon
         out = AudioClip();
         return {};
     }
-    if (!v.IsString() || v.AsString().empty()) return Expected("a sound file under content/ (\"sounds/click.wav\")", v);
+    // Checked before anything is opened: content may name only files inside its own folder.
+    if (!v.IsString() || !IsContentRelativePath(v.AsString())) {
+        return Expected("a sound file under content/ (\"sounds/click.wav\")", v);
+    }
     auto loaded = AudioClip::Load(ctx.ContentPath(v.AsString()), v.AsString());
     if (!loaded) return FieldError{"", loaded.Error()};
     out = loaded.Value();

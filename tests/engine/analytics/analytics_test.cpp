@@ -91,3 +91,29 @@ TEST(Analytics, UnwritableFileKeepsEventsForTheNextFlushAndTheWorldFlushesAtItsE
     const std::string text = ReadFile(file);
     EXPECT_NE(text.find("\"parameters\":{\"level_loop\":2}}\n"), std::string::npos) << text;
 }
+
+TEST(Analytics, MemoryStaysBoundedOverALongSessionAndWhileTheFileCannotBeWritten) {
+    TempDir dir;
+    const std::string file = dir.Path("analytics.jsonl");
+    std::filesystem::create_directory(file);  // never writable
+    Analytics analytics(file);
+    engine::LogCapture log;
+    const size_t total = Analytics::kMaxPending + 300;
+    for (size_t i = 0; i < total; ++i) {
+        analytics.ReportEvent("level_start", {{"n", int32_t(i)}});
+        if (i % 100 == 0) analytics.Flush();
+    }
+    EXPECT_EQ(analytics.Reported().size(), Analytics::kMaxReported);
+    EXPECT_EQ(std::get<int32_t>(analytics.Reported().back().parameters.Items()[0].second), int32_t(total - 1));
+    EXPECT_EQ(analytics.Pending(), Analytics::kMaxPending) << "the newest events wait, the oldest are dropped";
+    int dropWarnings = 0;
+    for (const auto& l : log.Lines()) dropWarnings += l.text.find("dropping the oldest") != std::string::npos;
+    EXPECT_EQ(dropWarnings, 1);
+
+    // Once the file can be written, what waited is written, newest last.
+    std::filesystem::remove(file);
+    ASSERT_TRUE(analytics.Flush());
+    const std::string text = ReadFile(file);
+    EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '\n')), Analytics::kMaxPending);
+    EXPECT_NE(text.find("{\"n\":" + std::to_string(total - 1) + "}"), std::string::npos);
+}

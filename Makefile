@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean test-asan fuzz soak
 
 all: build
 
@@ -27,5 +27,37 @@ test: build
 bench: build
 	./$(BUILD_DIR)/springfist_bench $(ARGS)
 
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder. Leaks
+# are reported except those inside the system's GL driver (tools/lsan.supp).
+ASAN_BUILD_DIR ?= build-asan
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRINGFIST_SANITIZE=address,undefined
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target springfist springfist_tests
+	@cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer on the template loader and the preference store's file, FUZZ_SECONDS each, with
+# clang (installed on demand), AddressSanitizer and UndefinedBehaviorSanitizer.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 120
+
+fuzz:
+	@tools/install-deps --fuzz
+	@cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRINGFIST_FUZZ=ON -DSPRINGFIST_SANITIZE=address,undefined,fuzzer-no-link
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_template fuzz_prefs
+	@$(SANITIZER_ENV) tools/run-fuzz $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+# The automatic player over many levels in one process (a short version runs in `make test`).
+SOAK_LEVELS ?= 3000
+SOAK_SECONDS ?= 900
+
+soak: build
+	@SPRINGFIST_SOAK_LEVELS=$(SOAK_LEVELS) SPRINGFIST_SOAK_SECONDS=$(SOAK_SECONDS) \
+		./$(BUILD_DIR)/springfist_tests --gtest_filter='Soak.*'
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -194,6 +194,9 @@ struct BodyState {
     Vector3 preOrigin{0.0f};                     // centre of mass before the step (continuous bodies)
     Quaternion preRotation{1.0f, 0.0f, 0.0f, 0.0f};
     int ragdoll = 0;                             // bodies sharing a non-zero ragdoll id never collide
+    Vector3 restOrigin{0.0f};                    // ragdoll bone: centre of mass where it last lay still
+    Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float restSeconds = -1;                      // how long it has stayed there; below 0: not anchored
     int64_t touchedStep = -1;
     int64_t writtenStep = -1;
     SceneObject* object = nullptr;               // the body's object
@@ -404,6 +407,8 @@ private:
     void DropJoint(JointState& joint);
     void DropBodyJoints(BodyState& body);
     void UpdateRagdolls();
+    /// Puts each ragdoll whose bones have all lain still for a while to sleep as one.
+    void SettleRagdolls(float dt);
     void RefreshDescendants();
     BodyState* RegisteredBody(const SceneObject& object) const;
     void CheckLayers(BodyState& body);
@@ -454,6 +459,7 @@ private:
     std::vector<TransformWatch*> watchQueue_;
     std::vector<JointState*> joints_;
     std::vector<JointState*> pendingJoints_;
+    std::vector<std::vector<BodyState*>> ragdolls_;  // bodies joined by joints, one list per ragdoll
     std::vector<PhysObject*> pendingAdds_;
     std::vector<BodyState*> woken_;              // bodies that woke during this step
     int colliderCount_ = 0;

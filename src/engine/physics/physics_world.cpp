@@ -665,6 +665,9 @@ void PhysicsImpl::ApplyBodyTuning(BodyState& b) {
     }
     rb.updateInertiaTensor();
     rb.setDamping(DragToDamping(body.drag_), DragToDamping(body.angularDrag_));
+    // Limbs do not roll like logs: without this a bone lying on the ground rolls back and forth
+    // against its joint limits and the ragdoll never comes to rest.
+    rb.setRollingFriction(b.ragdoll != 0 ? PhysicsWorld::kRagdollRollingFriction : 0.0f);
     rb.setLinearFactor(btVector3(body.freezePosX_ ? 0 : 1, body.freezePosY_ ? 0 : 1, body.freezePosZ_ ? 0 : 1));
     rb.setAngularFactor(btVector3(body.freezeRotX_ ? 0 : 1, body.freezeRotY_ ? 0 : 1, body.freezeRotZ_ ? 0 : 1));
     if (body.useGravity_ && !b.kinematic) {
@@ -1163,12 +1166,22 @@ void PhysicsImpl::UpdateRagdolls() {
         minId[size_t(r)] = std::min(minId[size_t(r)], bodies_[i]->id);
         ++size[size_t(r)];
     }
+    ragdolls_.clear();
+    std::vector<int> group(n, -1);
     for (size_t i = 0; i < n; ++i) {
         BodyState& b = *bodies_[i];
         const int r = find(int(i));
+        if (size[size_t(r)] > 1) {
+            if (group[size_t(r)] < 0) {
+                group[size_t(r)] = int(ragdolls_.size());
+                ragdolls_.emplace_back();
+            }
+            ragdolls_[size_t(group[size_t(r)])].push_back(&b);
+        }
         const int id = size[size_t(r)] > 1 ? int(minId[size_t(r)] & 0x3fffffffu) + 1 : 0;
         if (id == b.ragdoll) continue;
         b.ragdoll = id;
+        ApplyBodyTuning(b);
         ReAdd(b.obj);
         for (ColliderState* s : b.triggers) ReAdd(s->obj);
         for (ColliderState* s : b.solids) RecheckPairs(*s);
@@ -1211,6 +1224,7 @@ void PhysicsImpl::Step(float dt) {
     const Clock::time_point bulletEnd = Clock::now();
 
     WriteBack();
+    SettleRagdolls(dt);
     SweepContinuousDynamics();
     ScanContacts();
     dynamics_->ReleasePredictive();
@@ -1221,6 +1235,49 @@ void PhysicsImpl::Step(float dt) {
     wokenStatics_.clear();
     DeliverEvents();
     layerSeconds_ += std::chrono::duration<double>((Clock::now() - bulletEnd) + (bulletStart - start)).count();
+}
+
+void PhysicsImpl::SettleRagdolls(float dt) {
+    // Bullet lets a group of jointed bodies sleep only when every bone has stayed below the sleep
+    // speeds for two seconds; a limb that keeps rocking against its joint limit and the ground
+    // never does, though it goes nowhere. So each bone is also watched against the pose where it
+    // last lay still, and once all bones of a ragdoll have kept to it for a while the ragdoll
+    // sleeps as one. A hit wakes it as it wakes any sleeping body.
+    const float maxDistance2 = PhysicsWorld::kRagdollRestDistance * PhysicsWorld::kRagdollRestDistance;
+    const float minDot = std::cos(0.5f * PhysicsWorld::kRagdollRestDegrees * kDeg2Rad);
+    for (const std::vector<BodyState*>& bones : ragdolls_) {
+        bool moving = false, held = false;
+        for (BodyState* b : bones) {
+            if (b->kinematic || !b->obj.inWorld) held = true;
+            else if (b->rb->isActive()) moving = true;
+        }
+        if (held || !moving) {
+            // Animated, or already asleep: start afresh when it moves again.
+            for (BodyState* b : bones) b->restSeconds = -1;
+            continue;
+        }
+        float still = PhysicsWorld::kRagdollRestSeconds;
+        for (BodyState* b : bones) {
+            const btTransform& w = b->rb->getCenterOfMassTransform();
+            const Vector3 origin = Gl(w.getOrigin());
+            const Quaternion rotation = Gl(w.getRotation());
+            const Vector3 d = origin - b->restOrigin;
+            if (b->restSeconds < 0 || glm::dot(d, d) > maxDistance2 ||
+                std::fabs(glm::dot(rotation, b->restRotation)) < minDot) {
+                b->restOrigin = origin;
+                b->restRotation = rotation;
+                b->restSeconds = 0;
+            } else {
+                b->restSeconds += dt;
+            }
+            still = std::min(still, b->restSeconds);
+        }
+        if (still < PhysicsWorld::kRagdollRestSeconds) continue;
+        for (BodyState* b : bones) {
+            Sleep(*b);
+            b->restSeconds = -1;
+        }
+    }
 }
 
 void PhysicsImpl::SyncQueued() {

@@ -101,6 +101,14 @@ public:
     /// A dynamic body falls asleep after two seconds below both of these speeds.
     static constexpr float kSleepLinearSpeed = 0.4f;      // units per second
     static constexpr float kSleepAngularDegrees = 40.0f;  // degrees per second
+    /// A ragdoll is put to sleep as one once every bone has stayed within these bounds of where it
+    /// lay for this long. Jointed bones can keep trembling above the sleep speeds without going
+    /// anywhere; this is what brings such a ragdoll to rest.
+    static constexpr float kRagdollRestDistance = 0.03f;  // units, of each bone's centre of mass
+    static constexpr float kRagdollRestDegrees = 8.0f;    // of each bone's rotation
+    static constexpr float kRagdollRestSeconds = 1.0f;
+    /// Rolling friction of ragdoll bones (units: the lever arm of the resisting torque).
+    static constexpr float kRagdollRollingFriction = 0.05f;
 
     /// The internals, for the physics components.
     detail::PhysicsImpl& Impl() { return *impl_; }

@@ -111,6 +111,40 @@ TEST(PhysicsRagdoll, FollowsItsAnimationThenFallsSettlesAndSleeps) {
     EXPECT_NEAR(glm::distance(bones[0]->Position(), bones[1]->Position()), spineToHips, 0.1f);
 }
 
+TEST(PhysicsRagdoll, ARagdollPutToSleepAtRestWakesWhenSomethingFallsOnIt) {
+    TestWorld tw;
+    Ground(tw);
+    SceneObject* ragdoll = tw.Spawn(kRagdoll);
+    ASSERT_NE(ragdoll, nullptr);
+    ragdoll->GetTransform().SetPosition(Vector3(0, 1, 0));
+    std::vector<RigidBody*> bones = Bones(*ragdoll);
+    for (RigidBody* b : bones) b->SetKinematic(false);
+    auto allAsleep = [&] {
+        for (RigidBody* b : bones) {
+            if (!b->IsSleeping()) return false;
+        }
+        return true;
+    };
+    int steps = 0;
+    while (!allAsleep() && steps < 6 * 50) {
+        StepOnce(tw);
+        ++steps;
+    }
+    ASSERT_TRUE(allAsleep()) << "the ragdoll lies still and sleeps within 6 seconds";
+    const Vector3 hips = bones[0]->Position();
+
+    // A crate dropped onto the sleeping hips wakes the whole ragdoll and moves it.
+    Box(tw, "Crate", hips + Vector3(0, 1.5f, 0), Vector3(0.5f), Motion::Dynamic, false, 20.0f);
+    bool woke = false;
+    for (int i = 0; i < 50 && !woke; ++i) {
+        StepOnce(tw);
+        for (RigidBody* b : bones) woke = woke || !b->IsSleeping();
+    }
+    EXPECT_TRUE(woke);
+    StepOnce(tw, 10);
+    EXPECT_GT(glm::distance(bones[0]->Position(), hips), 0.01f) << "the hit moves the hips";
+}
+
 namespace {
 
 uint64_t RunPile(float nudge) {

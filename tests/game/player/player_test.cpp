@@ -163,3 +163,30 @@ TEST(Player, TheRagdollSwitchHangsTheArmFromTheShoulderAndFreesTheBones) {
     f.World().StepSeconds(1.0);
     EXPECT_LT(Bone(f, "Mannequin/Hips").Position().y, hipsY - 0.3f) << "the body collapses";
 }
+
+TEST(Player, TheRagdollComesToRestAndSleepsSoonAfterAFatalTouch) {
+    FlowFixture f;
+    StartPlay(f);
+    f.World().StepSeconds(0.5);
+    Game::Player* player = f.Player();
+    const auto& bones = player->ragDollController->rbBones;
+    ASSERT_FALSE(bones.empty());
+    player->BulletHit();
+
+    // The body falls and lies down in under two seconds; within about three more it sleeps.
+    auto allAsleep = [&] {
+        for (auto& b : bones) {
+            if (!b->IsSleeping()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(f.RunUntil(allAsleep, 5.0)) << "the ragdoll still moves 5 s after the fatal touch";
+    std::vector<engine::Vector3> at;
+    for (auto& b : bones) at.push_back(b->Position());
+    // And it stays put: nothing twitches later on.
+    f.World().StepSeconds(5.0);
+    for (size_t i = 0; i < bones.size(); ++i) {
+        EXPECT_TRUE(bones[i]->IsSleeping()) << bones[i]->Object().Name();
+        EXPECT_LT(glm::distance(bones[i]->Position(), at[i]), 1e-4f) << bones[i]->Object().Name();
+    }
+}

@@ -15,6 +15,7 @@
 #include "flow/states/game_state_machine.h"
 #include "flow/states/game_win_state.h"
 #include "game/camera/camera_follow.h"
+#include "game/enemies/enemy_behaviour.h"
 #include "game/entity_contracts.h"
 #include "game/finish.h"
 #include "game/player/player.h"
@@ -129,6 +130,24 @@ void Level::FinishChecker() {
     volume.SetPosition(p + 0.5f * (f - p));
     const engine::Vector3 world = volume.LossyScale();
     volume.SetLocalScale(engine::Vector3(world.x, world.y, f.z - p.z));
+}
+
+namespace {
+// Appends the enemies of `object` and its active descendants, depth first, into `out`.
+void CollectEnemies(const engine::SceneObject& object, std::vector<Enemies::EnemyBehaviour*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& c : object.Components()) {
+        if (c->IsDestroying()) continue;
+        if (auto* enemy = dynamic_cast<Enemies::EnemyBehaviour*>(c.get())) out.push_back(enemy);
+    }
+    for (const engine::Transform* child : object.GetTransform().Children()) CollectEnemies(child->Object(), out);
+}
+}  // namespace
+
+const std::vector<Enemies::EnemyBehaviour*>& Level::GetEnemies() {
+    enemies.clear();
+    CollectEnemies(Object(), enemies);
+    return enemies;
 }
 
 template <class TState>

@@ -15,6 +15,10 @@ namespace engine {
 template <class T> class TypeInfo;
 }
 
+namespace Game::Enemies {
+class EnemyBehaviour;
+}
+
 namespace Game {
 
 class Finish;
@@ -47,6 +51,10 @@ public:
     void SendPosition(const engine::Vector3& position);
     /// 0 at `startPosition`, 1 at the finish, along z; unclamped.
     float Progress(const engine::Vector3& position) const;
+    /// The enemies of every active object of the level, in hierarchy order (the level's root, then
+    /// its descendants depth first), knocked out or not. The list is the level's own buffer,
+    /// refilled at each call: read it before the next call.
+    const std::vector<Enemies::EnemyBehaviour*>& GetEnemies();
     void Win();
     void Fail();
     void Restart();
@@ -95,6 +103,7 @@ private:
     bool _endEventsSended = false;
     bool _startEventsSended = false;
     int64_t _startLevelTime = 0;
+    std::vector<Enemies::EnemyBehaviour*> enemies;  // GetEnemies' buffer, reused
 };
 
 }  // namespace Game

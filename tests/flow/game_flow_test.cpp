@@ -56,6 +56,7 @@ TEST(GameFlow, TapDuringTheShowAnimationIsIgnoredThenStartsPlay) {
 
 TEST(GameFlow, RunningToTheFinishWinsAndTheNextTapLoadsTheNextLevel) {
     FlowFixture f;
+    f.Player()->IsImmortal = true;  // nobody punches the enemies in the way
     StartPlay(f);
     const float startZ = f.Player()->GetTransform().Position().z;
     ASSERT_TRUE(f.RunUntil([&] { return f.Level()->State() == Game::Level::GameState::Win; }, 60))

@@ -1,0 +1,10 @@
+#include "game/enemies/enemy_trigger.h"
+
+#include "engine/assets/type_registry.h"
+
+namespace Game::Enemies {
+
+void EnemyTrigger::Describe(engine::TypeInfo<EnemyTrigger>&) {}
+ENGINE_REGISTER_COMPONENT(EnemyTrigger)
+
+}  // namespace Game::Enemies

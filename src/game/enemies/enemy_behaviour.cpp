@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/game_factory.h"
+#include "game/arm/punch_arm.h"
 #include "game/camera/camera_follow.h"
 #include "game/camera/camera_shaker.h"
 #include "game/enemies/bone.h"
@@ -21,10 +22,6 @@
 #if __has_include("game/props/bullet.h")
 #include "game/props/bullet.h"
 #define SPRINGFIST_HAS_BULLET 1
-#endif
-#if __has_include("game/arm/punch_arm.h")
-#include "game/arm/punch_arm.h"
-#define SPRINGFIST_HAS_PUNCH_ARM 1
 #endif
 
 namespace Game::Enemies {
@@ -70,36 +67,12 @@ constexpr float kFadeSeconds = 0.5f;
 
 // Reads the punching arm's motion from `other`'s object. The arm records its displacement over
 // the last frame (world units per frame) and its unit direction of travel.
-#ifdef SPRINGFIST_HAS_PUNCH_ARM
-template <class A> engine::Vector3 VelocityOf(const A& arm) {
-    if constexpr (requires { arm.Velocity(); }) {
-        return arm.Velocity();
-    } else {
-        return arm.Velocity;
-    }
-}
-template <class A> engine::Vector3 DirOf(const A& arm) {
-    if constexpr (requires { arm.Dir(); }) {
-        return arm.Dir();
-    } else {
-        return arm.Dir;
-    }
-}
-#endif
-
 bool ArmMotion(engine::Collider& other, engine::Vector3& velocity, engine::Vector3& dir) {
-#ifdef SPRINGFIST_HAS_PUNCH_ARM
-    const ::PunchArm* arm = other.Object().GetComponent<::PunchArm>();
+    const PunchArm* arm = other.Object().GetComponent<PunchArm>();
     if (!arm) return false;
-    velocity = VelocityOf(*arm);
-    dir = DirOf(*arm);
+    velocity = arm->Velocity;
+    dir = arm->Dir;
     return true;
-#else
-    (void)other;
-    (void)velocity;
-    (void)dir;
-    return false;
-#endif
 }
 
 }  // namespace

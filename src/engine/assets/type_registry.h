@@ -101,6 +101,8 @@ struct TypeDesc {
     const TypeDesc* base = nullptr;
     /// Null for abstract types and plain structs.
     std::function<std::unique_ptr<Component>()> create;
+    /// The per-frame and contact callbacks the type declares (`CallbacksOf`), for what `create` makes.
+    unsigned callbacks = 0;
     /// Pointer to the declaring type inside a component of this type (or derived), or null.
     std::function<void*(Component*)> fromComponent;
     std::vector<FieldDesc> fields;
@@ -382,6 +384,7 @@ template <class T>
 void RegisterComponentType(const char* name) {
     TypeRegistry::Instance().Add(name, typeid(T), [](TypeDesc& d) {
         if constexpr (!std::is_abstract_v<T>) d.create = [] { return std::unique_ptr<Component>(new T()); };
+        d.callbacks = CallbacksOf<T>();
         d.fromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
         if constexpr (HasDescribe<T>::value) {
             TypeInfo<T> info(d);

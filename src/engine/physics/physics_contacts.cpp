@@ -137,8 +137,8 @@ unsigned MayHandle(const SceneObject& o, const ListenerCache& cache) {
 }  // namespace
 
 bool PhysicsImpl::Heard(ColliderState& a, ColliderState& b) {
-    // Objects whose components are not known yet count as listening (their first delivery
-    // teaches the engine which callbacks they skip).
+    // Objects whose components changed since their last delivery count as listening until the
+    // next delivery caches what they handle.
     constexpr unsigned kTriggerCallbacks = Component::kTriggerEnter | Component::kTriggerStay | Component::kTriggerExit;
     constexpr unsigned kSolidCallbacks =
         Component::kCollisionEnter | Component::kCollisionStay | Component::kCollisionExit;
@@ -372,7 +372,7 @@ void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t t
     // Index loop: a handler may add components.
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i].get();
-        if (!(c->SkippedCallbacks() & bit) && c->IsActiveAndEnabled()) {
+        if ((c->HandledCallbacks() & bit) && c->IsActiveAndEnabled()) {
             if (trigger) {
                 switch (type) {
                     case 0: c->OnTriggerExit(other); break;
@@ -387,9 +387,8 @@ void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t t
                 }
             }
         }
-        // Bodies, colliders and joints never handle contacts; other components count until the
-        // engine has learnt which callbacks they skip.
-        if (!IsPhysicsComponent(*c)) handles |= ~c->SkippedCallbacks() & kContactCallbacks;
+        // Bodies, colliders and joints never handle contacts.
+        if (!IsPhysicsComponent(*c)) handles |= c->HandledCallbacks() & kContactCallbacks;
     }
     if (cache) {
         cache->version = o.ComponentsVersion();

@@ -2,6 +2,7 @@
 // Components: the behaviour attached to scene objects.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/ref.h"
@@ -53,22 +54,25 @@ public:
     const char* TypeName() const;
 
     // ---- Callbacks, called by the engine only ----
+    // Override those the type needs; calling a base version is harmless. The engine learns from
+    // the type which per-frame and contact callbacks it declares (`CallbacksOf`), and calls only
+    // those, so a type that declares no Update costs nothing per frame.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() { skip_ |= kFixedUpdate; }
-    virtual void Update() { skip_ |= kUpdate; }
-    virtual void LateUpdate() { skip_ |= kLateUpdate; }
-    virtual void OnGui() { skip_ |= kOnGui; }
-    virtual void OnPhysicsStepEnd() { skip_ |= kPhysicsStepEnd; }
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnGui() {}
+    virtual void OnPhysicsStepEnd() {}
     virtual void OnDestroy() {}
-    virtual void OnTriggerEnter(Collider&) { skip_ |= kTriggerEnter; }
-    virtual void OnTriggerStay(Collider&) { skip_ |= kTriggerStay; }
-    virtual void OnTriggerExit(Collider&) { skip_ |= kTriggerExit; }
-    virtual void OnCollisionEnter(const Collision&) { skip_ |= kCollisionEnter; }
-    virtual void OnCollisionStay(const Collision&) { skip_ |= kCollisionStay; }
-    virtual void OnCollisionExit(const Collision&) { skip_ |= kCollisionExit; }
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
 
     // ---- Engine hooks for engine components (physics, rendering) ----
     /// The owning object's layer changed.
@@ -76,9 +80,7 @@ public:
     /// The owning object's transform (or one of its parents) was re-parented.
     virtual void OnHierarchyChanged() {}
 
-    // Bits of the per-frame and contact callbacks a type does not override. The default
-    // implementations set their bit the first time they run, and the engine then stops calling
-    // them (so an override must not call the empty base version).
+    // Bits of the per-frame and contact callbacks, for `HandledCallbacks` and `CallbacksOf`.
     enum : unsigned {
         kFixedUpdate = 1,
         kUpdate = 2,
@@ -92,8 +94,9 @@ public:
         kCollisionStay = 512,
         kCollisionExit = 1024,
     };
-    /// The callbacks (bits above) this component's type is known not to handle.
-    unsigned SkippedCallbacks() const { return skip_; }
+    /// The per-frame and contact callbacks (bits above) this component's type declares; fixed
+    /// when the component is added.
+    unsigned HandledCallbacks() const { return handled_; }
 
 private:
     friend class World;
@@ -101,7 +104,7 @@ private:
     SceneObject* object_ = nullptr;
     const TypeDesc* type_ = nullptr;
     uint64_t order_ = 0;       // call order: creation order of objects, then of components
-    unsigned skip_ = 0;
+    unsigned handled_ = 0;     // CallbacksOf the component's own type
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -111,5 +114,37 @@ private:
 
 /// Base of game components. Same as Component; named for what game code derives from.
 class Behaviour : public Component {};
+
+/// The per-frame and contact callbacks (Component's bits) that T or one of its bases below
+/// Component declares, known at compile time: name lookup in T then finds that declaration
+/// instead of Component's. A name T overloads or makes private counts as declared (the engine
+/// then calls it through Component, which is harmless).
+template <class T>
+constexpr unsigned CallbacksOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    unsigned bits = 0;
+#define ENGINE_CALLBACK_BIT(name, bit, Fn)                                                    \
+    if constexpr (requires { &T::name; }) {                                                   \
+        if constexpr (!std::is_same_v<decltype(&T::name), Fn Component::*>) bits |= (bit); \
+    } else {                                                                                  \
+        bits |= (bit);                                                                        \
+    }
+    using Plain = void();
+    using OnTrigger = void(Collider&);
+    using OnCollision = void(const Collision&);
+    ENGINE_CALLBACK_BIT(FixedUpdate, Component::kFixedUpdate, Plain)
+    ENGINE_CALLBACK_BIT(Update, Component::kUpdate, Plain)
+    ENGINE_CALLBACK_BIT(LateUpdate, Component::kLateUpdate, Plain)
+    ENGINE_CALLBACK_BIT(OnGui, Component::kOnGui, Plain)
+    ENGINE_CALLBACK_BIT(OnPhysicsStepEnd, Component::kPhysicsStepEnd, Plain)
+    ENGINE_CALLBACK_BIT(OnTriggerEnter, Component::kTriggerEnter, OnTrigger)
+    ENGINE_CALLBACK_BIT(OnTriggerStay, Component::kTriggerStay, OnTrigger)
+    ENGINE_CALLBACK_BIT(OnTriggerExit, Component::kTriggerExit, OnTrigger)
+    ENGINE_CALLBACK_BIT(OnCollisionEnter, Component::kCollisionEnter, OnCollision)
+    ENGINE_CALLBACK_BIT(OnCollisionStay, Component::kCollisionStay, OnCollision)
+    ENGINE_CALLBACK_BIT(OnCollisionExit, Component::kCollisionExit, OnCollision)
+#undef ENGINE_CALLBACK_BIT
+    return bits;
+}
 
 }  // namespace engine

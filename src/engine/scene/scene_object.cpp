@@ -31,12 +31,13 @@ Component& SceneObject::AddComponent(const TypeDesc& type) {
     auto c = type.create();
     Component& ref = *c;
     c->type_ = &type;
-    Attach(std::move(c));
+    Attach(std::move(c), type.callbacks);
     return ref;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> c) {
+void SceneObject::Attach(std::unique_ptr<Component> c, unsigned callbacks) {
     c->object_ = this;
+    c->handled_ = callbacks;
     c->order_ = (order_ << 16) | nextComponentIndex_++;
     if (!c->type_) c->type_ = TypeRegistry::Instance().FindByTypeId(typeid(*c));
     components_.push_back(std::move(c));

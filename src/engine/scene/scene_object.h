@@ -50,7 +50,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
-        Attach(std::move(c));
+        Attach(std::move(c), CallbacksOf<T>());
         return ref;
     }
     /// Adds a component by registered type (used by templates).
@@ -114,7 +114,7 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
-    void Attach(std::unique_ptr<Component> c);
+    void Attach(std::unique_ptr<Component> c, unsigned callbacks);
     void OnHierarchyChanged();
     // Calls `fn` on this object and its descendants (depth first) while it returns true.
     template <class F> bool VisitTree(bool includeInactive, F&& fn) const {

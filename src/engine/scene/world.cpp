@@ -78,6 +78,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 
 void World::ComponentAttached(Component& c) {
     for (int p = 0; p < kPhaseCount; ++p) {
+        if (!(c.handled_ & kPhaseBit[p])) continue;
         if (iteratingPhase_ == p) {
             pendingAdds_[p].push_back(&c);
         } else {
@@ -258,12 +259,10 @@ void World::RunStarts() {
 }
 
 void World::RunPhase(Phase phase) {
-    const unsigned bit = kPhaseBit[phase];
     auto& list = lists_[phase];
     iteratingPhase_ = phase;
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (!c) continue;
         if (!c->enabledActive_ || (!c->started_ && phase != kOnGui)) continue;
         switch (phase) {
             case kFixedUpdate: c->FixedUpdate(); break;
@@ -273,16 +272,8 @@ void World::RunPhase(Phase phase) {
             case kPhysicsStepEnd: c->OnPhysicsStepEnd(); break;
             default: break;
         }
-        if (c->skip_ & bit) {
-            list[i] = nullptr;
-            needsCompact_ = true;
-        }
     }
     iteratingPhase_ = -1;
-    if (needsCompact_) {
-        std::erase(list, nullptr);
-        needsCompact_ = false;
-    }
     for (Component* c : pendingAdds_[phase]) InsertOrdered(list, c);
     pendingAdds_[phase].clear();
 }

@@ -166,12 +166,11 @@ private:
     std::vector<std::unique_ptr<System>> ownedSystems_;  // in creation order; destroyed newest first
     std::vector<System*> systemOrder_;                   // by Order(), for the phase hooks
 
-    // Per-phase call lists, in call order; null slots are compacted after the phase.
+    // Per-phase call lists, in call order: the components whose type declares the phase's callback.
     std::vector<Component*> lists_[kPhaseCount];
     std::vector<Component*> pendingAdds_[kPhaseCount];
     std::vector<Component*> startQueue_;
     int iteratingPhase_ = -1;
-    bool needsCompact_ = false;
 
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

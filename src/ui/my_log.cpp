@@ -8,16 +8,8 @@ void MyLog::Describe(engine::TypeInfo<MyLog>&) {}
 ENGINE_REGISTER_COMPONENT(MyLog)
 
 void MyLog::OnEnable() {
-    if (subscribed_) return;
-    token_ = engine::Log::MessageReceived().Subscribe(
-        [this](const std::string& text, const std::string& stack, engine::LogType type) { HandleLog(text, stack, type); });
-    subscribed_ = true;
-}
-
-void MyLog::OnDisable() {
-    if (!subscribed_) return;
-    engine::Log::MessageReceived().Unsubscribe(token_);
-    subscribed_ = false;
+    Listen(engine::Log::MessageReceived(),
+           [this](const std::string& text, const std::string& stack, engine::LogType type) { HandleLog(text, stack, type); });
 }
 
 void MyLog::Enqueue(std::string entry) {

@@ -31,12 +31,10 @@ public:
     /// Receives one log message (the engine's log calls this while the component is enabled).
     void HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type);
 
+    /// Listens to the log while enabled (the subscription ends by itself when disabled).
     void OnEnable() override;
-    void OnDisable() override;
     void OnGui() override;
 
 private:
     void Enqueue(std::string entry);
-    engine::Event<const std::string&, const std::string&, engine::LogType>::Token token_ = 0;
-    bool subscribed_ = false;
 };

@@ -1,12 +1,16 @@
 #pragma once
 // Multicast event with subscription tokens. Listeners may subscribe or unsubscribe (themselves or
 // others) while the event is being invoked: a listener removed during an invoke is not called
-// afterwards, one added during an invoke is first called by the next invoke.
+// afterwards, one added during an invoke is first called by the next invoke. A listener bound to
+// an owner's scope (Component::Listen) is dropped once that scope ends.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/core/owner_scope.h"
 
 namespace engine {
 
@@ -17,9 +21,12 @@ public:
     using Listener = std::function<void(Args...)>;
 
     /// Adds a listener; the token removes it again.
-    Token Subscribe(Listener listener) {
+    Token Subscribe(Listener listener) { return Subscribe(nullptr, std::move(listener)); }
+    /// Adds a listener that is dropped once `scope` has ended (null: never); the token removes it
+    /// earlier. Components use `Listen`, which passes their own scope.
+    Token Subscribe(std::shared_ptr<const OwnerScope> scope, Listener listener) {
         const Token token = ++lastToken_;
-        listeners_.push_back({token, std::move(listener)});
+        listeners_.push_back({token, std::move(listener), std::move(scope)});
         return token;
     }
     /// Removes the listener with `token`; unknown tokens are ignored.
@@ -34,7 +41,7 @@ public:
         ++invoking_;
         const size_t count = listeners_.size();
         for (size_t i = 0; i < count; ++i) {
-            if (listeners_[i].token == 0) continue;
+            if (!Live(listeners_[i])) continue;
             // Copy: the listener may unsubscribe itself, which must not destroy the callable mid-call.
             Listener fn = listeners_[i].fn;
             fn(args...);
@@ -48,18 +55,20 @@ public:
     }
     size_t ListenerCount() const {
         size_t n = 0;
-        for (const auto& l : listeners_) n += l.token != 0;
+        for (const auto& l : listeners_) n += Live(l);
         return n;
     }
     bool Empty() const { return ListenerCount() == 0; }
 
 private:
     struct Entry {
-        Token token;
+        Token token;  // 0 once unsubscribed
         Listener fn;
+        std::shared_ptr<const OwnerScope> scope;
     };
+    static bool Live(const Entry& e) { return e.token != 0 && (!e.scope || e.scope->Live()); }
     void Compact() {
-        std::erase_if(listeners_, [](const Entry& e) { return e.token == 0; });
+        std::erase_if(listeners_, [](const Entry& e) { return !Live(e); });
     }
     std::vector<Entry> listeners_;
     Token lastToken_ = 0;

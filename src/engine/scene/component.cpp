@@ -7,7 +7,14 @@
 namespace engine {
 
 Component::Component() = default;
-Component::~Component() = default;
+Component::~Component() {
+    if (scope_) scope_->End();
+}
+
+const std::shared_ptr<OwnerScope>& Component::Scope() {
+    if (!scope_) scope_ = std::make_shared<OwnerScope>();
+    return scope_;
+}
 
 Transform& Component::GetTransform() const { return object_->GetTransform(); }
 World& Component::GetWorld() const { return object_->GetWorld(); }

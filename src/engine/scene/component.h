@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/event.h"
+#include "engine/core/owner_scope.h"
 #include "engine/scene/ref.h"
 
 namespace engine {
@@ -41,6 +43,17 @@ public:
     void SetEnabled(bool enabled);
     /// Enabled and on an object active in the hierarchy.
     bool IsActiveAndEnabled() const;
+
+    /// The scope of what is bound to this component: it ends when the component is next disabled
+    /// or destroyed, and a new one begins with the next binding.
+    const std::shared_ptr<OwnerScope>& Scope();
+    /// Subscribes `listener` to `event` until this component is next disabled or destroyed, so the
+    /// listener may capture `this` with no clean-up: subscribe in OnEnable to listen whenever the
+    /// component is enabled. The token unsubscribes earlier.
+    template <class... A, class F>
+    typename Event<A...>::Token Listen(Event<A...>& event, F&& listener) {
+        return event.Subscribe(Scope(), std::forward<F>(listener));
+    }
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -105,6 +118,7 @@ private:
     const TypeDesc* type_ = nullptr;
     uint64_t order_ = 0;       // call order: creation order of objects, then of components
     unsigned handled_ = 0;     // CallbacksOf the component's own type
+    std::shared_ptr<OwnerScope> scope_;  // what is bound to the component until it is next disabled
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

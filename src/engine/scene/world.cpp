@@ -100,7 +100,13 @@ void World::SetEnabledActive(Component& c, bool on) {
         if (!c.started_) startQueue_.push_back(&c);
     } else {
         c.OnDisable();
+        EndScope(c);
     }
+}
+
+void World::EndScope(Component& c) {
+    // Moved out first: what ends may bind again, which begins the next scope.
+    if (std::shared_ptr<OwnerScope> scope = std::move(c.scope_)) scope->End();
 }
 
 void World::RefreshActive(SceneObject& o, bool parentActive) {
@@ -190,6 +196,7 @@ void World::FlushDestructions() {
             Component* c = ref.Get();
             if (!c) continue;
             SetEnabledActive(*c, false);
+            EndScope(*c);
             if (c->awoken_ && !c->destroyed_) {
                 c->destroyed_ = true;
                 c->OnDestroy();
@@ -219,6 +226,7 @@ void World::FlushDestructions() {
             for (SceneObject* o : tree) {
                 for (size_t i = 0; i < o->components_.size(); ++i) {
                     Component& c = *o->components_[i];
+                    EndScope(c);
                     if (c.awoken_ && !c.destroyed_) {
                         c.destroyed_ = true;
                         c.OnDestroy();

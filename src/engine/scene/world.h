@@ -153,6 +153,7 @@ private:
     void ActivateTrees(const std::vector<SceneObject*>& roots);
     void RefreshActive(SceneObject& object, bool parentActive);
     void SetEnabledActive(Component& c, bool on);
+    void EndScope(Component& c);
     void RunStarts();
     void RunPhase(Phase phase);
     void Compact();

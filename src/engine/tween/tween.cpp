@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween_core.h"
@@ -237,6 +238,20 @@ Tween& Tween::SetTarget(const Transform& target) {
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
     if (core_ && !core_->Finished()) core_->onComplete = std::move(callback);
+    return *this;
+}
+
+Tween& Tween::BindTo(Component& owner, OnOwnerGone gone) {
+    if (!core_ || core_->Finished()) return *this;
+    if (core_->parent) {
+        Log::Warning("Tween::BindTo: the tween is inside a sequence, which controls it; bind the sequence");
+        return *this;
+    }
+    // The scope holds a handle, which stays safe once the tween (or its world) is gone; the core
+    // drops its closures when it finishes, so nothing holds the owner after that.
+    const bool complete = gone == OnOwnerGone::Complete;
+    owner.Scope()->OnEnd([handle = *this, complete]() mutable { handle.Kill(complete); },
+                         [handle = *this] { return !handle.IsPlaying(); });
     return *this;
 }
 

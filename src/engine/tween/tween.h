@@ -23,6 +23,7 @@
 
 namespace engine {
 
+class Component;
 class EngineObject;
 class Transform;
 
@@ -36,6 +37,12 @@ enum class RotateMode {
                 // exactly half a turn keeps the sign of end − start)
     Beyond360,  // each angle turns by the plain end − start, so (0, 0, 360) from (0, 0, 180) turns
                 // a half turn counter-clockwise instead of standing still
+};
+
+/// What a tween bound to a component does when the component is disabled or destroyed.
+enum class OnOwnerGone {
+    Kill,      // stops where it is; no callback of it runs
+    Complete,  // jumps to its end at once, running its pending callbacks (as `Kill(true)`)
 };
 
 /// Handle of one tween (or sequence). Default-constructed handles refer to nothing; every call on
@@ -70,6 +77,11 @@ public:
     /// `callback` runs once when the tween reaches its end, also through `Kill(true)`; it replaces
     /// any earlier one.
     Tween& OnComplete(std::function<void()> callback);
+    /// Binds the tween and its callbacks to `owner`: when the owner is next disabled or destroyed,
+    /// the tween is killed (or completed, with OnOwnerGone::Complete) at that moment, so its
+    /// callbacks may capture the owner with no clean-up code in OnDisable. Bind top-level tweens
+    /// and sequences; a tween inside a sequence goes with its sequence.
+    Tween& BindTo(Component& owner, OnOwnerGone gone = OnOwnerGone::Kill);
 
     /// Stops the tween. With `complete`, it first jumps to its end: every value of the tween (for
     /// a sequence: of every tween in it, also those not reached yet) takes its end value and every
@@ -113,6 +125,7 @@ public:
     Sequence& SetTarget(const EngineObject& target) { Tween::SetTarget(target); return *this; }
     Sequence& SetTarget(const Transform& target) { Tween::SetTarget(target); return *this; }
     Sequence& OnComplete(std::function<void()> callback) { Tween::OnComplete(std::move(callback)); return *this; }
+    Sequence& BindTo(Component& owner, OnOwnerGone gone = OnOwnerGone::Kill) { Tween::BindTo(owner, gone); return *this; }
 
 private:
     friend class Tweens;
@@ -138,7 +151,8 @@ public:
              float duration);
     /// An empty sequence, playing from the next tween update.
     Sequence CreateSequence();
-    /// Calls `callback` once `seconds` of scaled time have passed. Kill it to cancel the call.
+    /// Calls `callback` once `seconds` of scaled time have passed. Kill it to cancel the call, or
+    /// bind it to a component (`BindTo`) to cancel it when the component is disabled or destroyed.
     Tween DelayedCall(float seconds, std::function<void()> callback);
 
     /// Number of tweens and sequences playing at the top level (not counting their contents).

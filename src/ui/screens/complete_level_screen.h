@@ -50,7 +50,6 @@ public:
     void Reset() {}
 
     void OnEnable() override;
-    void OnDisable() override;
 
     static void Describe(engine::TypeInfo<CompleteLevelScreen>& t);
 

@@ -29,7 +29,6 @@ public:
     bool ResetButtonLock() const { return resetButtonLock; }
 
     void OnEnable() override;
-    void OnDisable() override;
 
     static void Describe(engine::TypeInfo<FailLevelScreen>& t);
 

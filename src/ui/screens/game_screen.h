@@ -43,7 +43,6 @@ public:
 
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
 
     static void Describe(engine::TypeInfo<GameScreen>& t);
 

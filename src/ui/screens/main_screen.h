@@ -38,7 +38,6 @@ public:
 
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
 
     static void Describe(engine::TypeInfo<MainScreen>& t);
 

@@ -82,8 +82,6 @@ void MainScreen::OnEnable() {
     ShowAnimation();
 }
 
-void MainScreen::OnDisable() { mainScreenSequence.Kill(true); }
-
 void MainScreen::ShowAnimation(CloseCallback callback) {
     isLock = true;
     mainScreenSequence.Kill(true);
@@ -93,7 +91,8 @@ void MainScreen::ShowAnimation(CloseCallback callback) {
     SetAnchoredPosition(*SettingBtn, settingsBtnPosition);
     SetAnchoredPosition(*GemsPanel, gemsPanelPosition);
 
-    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
+    // Bound to the screen: hiding it finishes the show animation at once.
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence().BindTo(*this, engine::OnOwnerGone::Complete);
     seq.Insert(0, UIEffector::ZoomInElement(*GameTitle, animDuration * 1.5f, gameTitleScale, Ease::OutBack));
     seq.Insert(0, UIEffector::SlideInDownElement(*GameTitle, 800, animDuration, Ease::OutBack));
     seq.Insert(0, UIEffector::ZoomInElement(*TapToStart, animDuration, tapToStartScale, Ease::OutBack));
@@ -205,11 +204,9 @@ void GameScreen::OnEnable() {
     ShowAnimation();
 }
 
-void GameScreen::OnDisable() { gameScreenSequence.Kill(true); }
-
 void GameScreen::ShowAnimation(CloseCallback callback) {
     gameScreenSequence.Kill(true);
-    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence().BindTo(*this, engine::OnOwnerGone::Complete);
     seq.Insert(0, UIEffector::FadeInText(*LevelTextCurrent, 0.5f, Ease::OutQuad));
     seq.Insert(0, UIEffector::ZoomInElement(RestartBtn->Object(), 0.3f, Ease::OutBack));
     seq.OnComplete([callback] {
@@ -276,12 +273,10 @@ void CompleteLevelScreen::OnEnable() {
     EnableAnimation();
 }
 
-void CompleteLevelScreen::OnDisable() { sequence.Kill(true); }
-
 void CompleteLevelScreen::EnableAnimation() {
     lockButton = true;
     auto& tweens = GetWorld().Get<engine::Tweens>();
-    auto seq = tweens.CreateSequence();
+    auto seq = tweens.CreateSequence().BindTo(*this, engine::OnOwnerGone::Complete);
     sequence = seq;
     const float d = animDuration;
     seq.Insert(0, UIEffector::SlideInDownElement(*curtain, 1100, d, Ease::OutBack));
@@ -353,14 +348,12 @@ void FailLevelScreen::Init(Infrastructure::States::GameStateMachine* machine,
 
 void FailLevelScreen::OnEnable() {
     resetButtonLock = true;
-    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence();
+    auto seq = GetWorld().Get<engine::Tweens>().CreateSequence().BindTo(*this, engine::OnOwnerGone::Complete);
     RestartLevelBtn->GetTransform().SetLocalScale(engine::Vector3(0));
     seq.Insert(0, UIEffector::ZoomInElement(*RestartLevelBtn, 0.3f, Ease::OutBack));
     seq.OnComplete([this] { resetButtonLock = false; });
     failLevelScreenSequence = seq;
 }
-
-void FailLevelScreen::OnDisable() { failLevelScreenSequence.Kill(true); }
 
 void FailLevelScreen::OnClickRestartLevel() {
     if (resetButtonLock) return;

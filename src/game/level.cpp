@@ -19,6 +19,7 @@
 #include "game/entity_contracts.h"
 #include "game/finish.h"
 #include "game/player/player.h"
+#include "game/player/speed_controller.h"
 #include "game/trigger_counter.h"
 #include "ui/ui_service.h"
 
@@ -121,6 +122,9 @@ void Level::FinishChecker() {
     if (!isAccelerate && checkToFinish->Count() == 0) {
         gameFactory->CameraFollow()->Unfollow();
         isAccelerate = true;
+        // The final run takes the speed over from the character's speed controller, which would
+        // otherwise set its own multiplier again at the next physics step.
+        if (auto* controller = player->GetComponent<SpeedController>()) controller->SetEnabled(false);
         player->Speed(finishAcceleration);
     }
     // Stretch the clear-way volume over the remaining way, for the count of the next steps.

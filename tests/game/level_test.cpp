@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/assets/type_registry.h"
@@ -12,6 +13,7 @@
 #include "flow/states/game_win_state.h"
 #include "game/camera/camera_follow.h"
 #include "game/entity_contracts.h"
+#include "game/player/speed_controller.h"
 #include "level_fixture.h"
 
 using namespace Infrastructure::States;
@@ -65,7 +67,7 @@ TEST(Level, ProgressIsZeroAtTheStartOneAtTheFinishAndUnclampedBeyond) {
     }
 }
 
-TEST(Level, TheFinalRunStartsOnlyWhenTheWayToTheFinishIsClear) {
+TEST(Level, TheFinalRunStartsOnlyWhenTheWayToTheFinishIsClearAndHoldsItsSpeedToTheFinish) {
     const struct { const char* name; std::string children; bool accelerates; } cases[] = {
         {"clear way", "", true},
         // Something stays in the volume just before the finish, beside the player's path.
@@ -78,18 +80,56 @@ TEST(Level, TheFinalRunStartsOnlyWhenTheWayToTheFinishIsClear) {
         Game::CameraFollow* camera = f.Factory().CameraFollow();
         StartPlay(f);
         ASSERT_TRUE(f.In<GamePlayState>());
-        bool sawFinishSpeed = false;
+        Game::Player* player = f.Player();
+        const float finishSpeed = player->defaultSpeed * f.Level()->finishAcceleration;
+        // Frame by frame from the start of the final run to the win: the player runs the whole
+        // last stretch at the final-run speed, in the real character with its speed controller.
+        float runStartZ = -1, lastZ = 0;
+        int runFrames = 0, slowFrames = 0;
         const bool won = f.RunUntil(
             [&] {
-                sawFinishSpeed |= f.Player()->SpeedMultiplier() == 2.0f;
+                const float z = player->GetTransform().Position().z;
+                if (runStartZ >= 0) {
+                    ++runFrames;
+                    const float expected = finishSpeed * f.World().Time().deltaTime;
+                    if (player->Velocity() != finishSpeed || std::abs((z - lastZ) - expected) > 1e-3f) ++slowFrames;
+                }
+                if (runStartZ < 0 && f.Level()->IsAccelerate()) runStartZ = z;
+                lastZ = z;
                 return f.Level()->State() == GameState::Win;
             },
             10);
         EXPECT_TRUE(won) << "the finish wins either way; the player is at z = "
-                         << f.Player()->GetTransform().Position().z;
+                         << player->GetTransform().Position().z;
         EXPECT_EQ(f.Level()->IsAccelerate(), c.accelerates);
-        EXPECT_EQ(sawFinishSpeed, c.accelerates);
         EXPECT_EQ(camera->Following() == nullptr, c.accelerates) << "the camera lets go only for the final run";
+        if (c.accelerates) {
+            EXPECT_GE(runStartZ, 30 - f.Level()->distanceAcceleration - 0.5f) << "it starts on the last stretch";
+            // 20 units at 10 per second take 2 s: far more than one frame at the final speed.
+            EXPECT_GT(runFrames, 60);
+            EXPECT_EQ(slowFrames, 0) << "frames of the last stretch not at the final-run speed, of " << runFrames;
+        }
+    }
+}
+
+TEST(Level, TheCharactersSpeedZonesCountWhatStandsOnTheRunwayButNotTheRunway) {
+    using SpeedState = Game::SpeedController::State;
+    const struct { const char* name; std::string children; SpeedState state; } cases[] = {
+        {"empty runway", "", SpeedState::Accelerate},
+        // A crate-sized block on the ground, 3 units ahead: in the inner zone from the start.
+        {"block ahead", "," + Block("Crate", "Prop", "Prop", "[0, 0.25, 3]"), SpeedState::Default},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowFixture f;
+        ASSERT_TRUE(LoadTestLevel(f, TestLevel(60, c.children)));
+        auto* controller = f.Player()->GetComponent<Game::SpeedController>();
+        ASSERT_NE(controller, nullptr);
+        StartPlay(f);
+        f.World().StepSeconds(0.1);
+        ASSERT_LT(f.Player()->GetTransform().Position().z, 2.0f);
+        EXPECT_EQ(controller->CurrentState(), c.state);
+        EXPECT_FLOAT_EQ(f.Player()->SpeedMultiplier(), c.state == SpeedState::Accelerate ? controller->multiplier : 1.0f);
     }
 }
 

@@ -151,6 +151,11 @@ public:
         def.jsonPath = at + " (" + desc->name + ")";
         for (const auto& [key, value] : v.Members()) {
             if (key == "type") continue;
+            if (key == "enabled") {
+                if (!value.IsBool()) return Error(at + ".enabled", "expected true or false, got " + value.Describe());
+                def.enabled = value.AsBool();
+                continue;
+            }
             def.fields.emplace_back(key, value);
         }
         node.components.push_back(std::move(def));
@@ -176,6 +181,11 @@ public:
             if (!def) return Error(at + "." + key, "the instance has no " + typeName + " component there");
             if (!fields.IsObject()) return Error(at + "." + key, "expected an object of field values, got " + fields.Describe());
             for (const auto& [field, value] : fields.Members()) {
+                if (field == "enabled") {
+                    if (!value.IsBool()) return Error(at + "." + key + ".enabled", "expected true or false, got " + value.Describe());
+                    def->enabled = value.AsBool();
+                    continue;
+                }
                 bool replaced = false;
                 for (auto& [name, existing] : def->fields) {
                     if (name == field) {

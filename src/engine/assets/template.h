@@ -17,6 +17,7 @@ struct ComponentDef {
     const TypeDesc* type = nullptr;
     std::vector<std::pair<std::string, Value>> fields;  // in file order; later entries override
     std::string jsonPath;                                // "children[0].components[2]", for messages
+    bool enabled = true;                                 // `"enabled": false` builds it disabled
 };
 
 struct TemplateNode {

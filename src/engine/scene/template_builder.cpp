@@ -77,6 +77,7 @@ SceneObject& BuildNode(World& world, const TemplateNode& node, Transform* parent
     SceneObject* here = node.scopeRoot ? &o : scope;  // null: among a scene's roots
     for (const auto& def : node.components) {
         Component& c = o.AddComponent(*def.type);
+        if (!def.enabled) c.SetEnabled(false);  // before any callback: it wakes but never enables
         pending.push_back({&c, &def, here});
     }
     for (const auto& child : node.children) BuildNode(world, child, &o.GetTransform(), here, pending);

@@ -281,6 +281,26 @@ TEST_F(Templates, PlacedInstancesTakePoseAndOverrides) {
     EXPECT_EQ(plain.GetTransform().Find("Tip")->Object().GetComponent<TplTarget>()->total, 0);
 }
 
+TEST_F(Templates, ComponentsMarkedDisabledWakeButNeverEnable) {
+    // The part's probe is switched off in the placed copy only; the outer target is off itself.
+    SceneObject* o = tw.Spawn(R"({
+        "components": [ { "type": "TplTarget", "enabled": false, "total": 4 } ],
+        "children": [ { "instance": "tpl/part", "name": "Part", "set": { "TplProbe": { "enabled": false } } },
+                      { "instance": "tpl/part", "name": "Other" } ]
+    })");
+    ASSERT_TRUE(o);
+    auto* target = o->GetComponent<TplTarget>();
+    EXPECT_FALSE(target->Enabled());
+    EXPECT_FALSE(target->IsActiveAndEnabled());
+    EXPECT_EQ(target->total, 4) << "its fields are set as usual";
+    auto* probe = o->GetTransform().Find("Part")->Object().GetComponent<TplProbe>();
+    EXPECT_FALSE(probe->Enabled());
+    EXPECT_EQ(probe->awakeSawTargetHits, 0) << "Awake still runs";
+    EXPECT_TRUE(o->GetTransform().Find("Other")->Object().GetComponent<TplProbe>()->Enabled());
+    target->SetEnabled(true);
+    EXPECT_TRUE(target->IsActiveAndEnabled());
+}
+
 TEST_F(Templates, TemplateFieldsLoadTheNamedTemplate) {
     SceneObject* o = tw.Spawn(R"({ "components": [ { "type": "TplProbe", "effect": { "template": "tpl/effect" } } ] })");
     ASSERT_TRUE(o);
@@ -392,6 +412,10 @@ TEST_F(Templates, BrokenTemplatesNameTheFileThePathAndWhatWasExpected) {
         {"argument of the wrong type", R"({ "components": [ { "type": "TplTarget" },
             { "type": "TplProbe", "onFire": [ { "target": { "ref": "#TplTarget" }, "method": "Add", "arg": "five" } ] } ] })",
          {"components[1] (TplProbe).onFire[0].arg: expected a whole number, got \"five\""}},
+        {"enabled that is not a flag", R"({ "components": [ { "type": "TplTarget", "enabled": 0 } ] })",
+         {"broken.json: components[0].enabled: expected true or false, got 0"}},
+        {"override of enabled that is not a flag", R"({ "children": [ { "instance": "tpl/effect", "set": { "TplTarget": { "enabled": "no" } } } ] })",
+         {"broken.json: children[0].set.TplTarget.enabled: expected true or false"}},
         {"binding to an object", R"({ "components": [
             { "type": "TplProbe", "onFire": [ { "target": { "ref": "" }, "method": "Hit" } ] } ] })",
          {"components[0] (TplProbe).onFire[0].target: expected a component"}},

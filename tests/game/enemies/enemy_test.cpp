@@ -1,0 +1,318 @@
+// The common enemy body on the real templates: punches graded by the arm's speed, knock-outs by
+// ragdolls, bullets, props and explosions, the fall check, the ragdoll itself and its settling.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/scene/world.h"
+#include "game/camera/camera_follow.h"
+#include "game/camera/camera_shaker.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/enemy_fixture.h"
+
+using Game::Enemies::EnemyBehaviour;
+using EnemyState = EnemyBehaviour::EnemyState;
+
+namespace {
+
+bool AllBonesFree(EnemyBehaviour& e) {
+    for (const auto& b : e.bones) {
+        if (b->Rb()->IsKinematic() || !b->Col()->Enabled()) return false;
+    }
+    return true;
+}
+
+bool AllBonesTagged(EnemyBehaviour& e, const std::string& tag) {
+    for (const auto& b : e.bones) {
+        if (!b->Object().CompareTag(tag)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(Enemy, LivesAsAnAnimatedBodyWithItsBonesKinematicAndOff) {
+    EnemyLevel l({{"standing", {0, 0, 20}}, {"gunner", {2, 0, 30}}, {"runner", {-2, 0, 40}}});
+    ASSERT_TRUE(l.Loaded());
+    const auto& enemies = l.f.Level()->GetEnemies();
+    ASSERT_EQ(enemies.size(), 3u);
+    EXPECT_EQ(enemies[0]->Object().Name(), "Enemy0") << "hierarchy order";
+    EXPECT_EQ(enemies[2]->Object().Name(), "Enemy2");
+    for (EnemyBehaviour* e : enemies) {
+        SCOPED_TRACE(e->Object().Name());
+        EXPECT_TRUE(e->IsAlive());
+        EXPECT_EQ(e->currentState, EnemyState::Animated);
+        EXPECT_TRUE(e->CompareTag("Enemy"));
+        EXPECT_TRUE(e->collider->Enabled());
+        EXPECT_TRUE(e->animator->Enabled());
+        EXPECT_EQ(e->bones.size(), 13u);
+        for (const auto& b : e->bones) {
+            EXPECT_TRUE(b->Rb()->IsKinematic()) << b->Name();
+            EXPECT_FALSE(b->Col()->Enabled()) << b->Name();
+        }
+    }
+    // An inactive enemy is not listed.
+    enemies[1]->Object().SetActive(false);
+    EXPECT_EQ(l.f.Level()->GetEnemies().size(), 2u);
+}
+
+TEST(Enemy, ArmSpeedGradesThePunchAtAndJustBelowEachThreshold) {
+    const float below = std::nextafter(0.1f, 0.0f);
+    const struct {
+        const char* name;
+        float toPunch, toHardPunch, speed;
+        bool shoved, knockedOut;
+    } cases[] = {
+        {"exactly the hard threshold", 0.05f, 0.1f, 0.1f, false, true},
+        {"just below the hard threshold", 0.05f, 0.1f, below, true, false},
+        {"exactly the light threshold", 0.1f, 0.2f, 0.1f, true, false},
+        {"just below the light threshold", 0.1f, 0.2f, below, false, false},
+        {"hard punches off: a fast arm only shoves", 0.05f, -1, 5, true, false},
+        {"both off: the arm does nothing", -1, -1, 5, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyLevel l({{"standing", {3, 0, 20}}});
+        ASSERT_TRUE(l.Loaded());
+        EnemyBehaviour* e = l.Enemy(0);
+        e->impulseToPunch = c.toPunch;
+        e->impulseToHardPunch = c.toHardPunch;
+        // The motion is written into the arm; it enters the enemy's body at the next step.
+        PunchArm& arm = l.Fist({0, 1, 20}, false);
+        arm.Velocity = engine::Vector3(c.speed, 0, 0);
+        arm.Dir = engine::Vector3(1, 0, 0);
+        l.f.World().Step(3);
+        arm.GetTransform().SetPosition({3, 1, 20});
+        l.f.World().Step(4);
+        const bool shaking = l.f.Factory().CameraFollow()->shaker->IsShaking();
+        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+        EXPECT_EQ(e->currentState, c.knockedOut ? EnemyState::RagDoll : EnemyState::Animated);
+        EXPECT_EQ(AllBonesFree(*e), c.knockedOut);
+        EXPECT_EQ(shaking, c.knockedOut) << "only a hard punch shakes the camera";
+        // A light punch's impulse (clamped to at most 300) shoves the 60 kg body along the arm.
+        const float vx = e->rigidbody->Velocity().x;
+        if (c.shoved) {
+            EXPECT_GT(vx, 2.0f);
+            EXPECT_LE(vx, 300.0f / 60.0f + 1e-3f);
+        } else {
+            EXPECT_NEAR(vx, 0, 1e-3f);
+        }
+        const auto sounds = l.Sounds();
+        const bool light = std::find(sounds.begin(), sounds.end(), "sounds/hit_enemy.wav") != sounds.end();
+        const bool heavy = std::find(sounds.begin(), sounds.end(), "sounds/heavy_hit_enemy.wav") != sounds.end();
+        EXPECT_EQ(light, c.shoved);
+        EXPECT_EQ(heavy, c.knockedOut);
+    }
+}
+
+TEST(Enemy, AHardPunchByAMovingFistThrowsTheRagdollAlongItAndFadesTheSkinToWhite) {
+    EnemyLevel l({{"standing", {0, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    EnemyBehaviour* e = l.Enemy(0);
+    e->impulseToPunch = 0.02f;
+    e->impulseToHardPunch = 0.08f;
+    const engine::Color before = e->skinnedMeshRenderer->GetColor();
+    ASSERT_NE(before, engine::Color(1, 1, 1, 1));
+    PunchArm& arm = l.Fist({-3, 1.2f, 20});
+    // 0.15 units a frame at 120 frames a second: a swipe across the body.
+    for (int i = 0; i < 40 && e->IsAlive(); ++i) {
+        arm.GetTransform().SetPosition(arm.GetTransform().Position() + engine::Vector3(0.15f, 0, 0));
+        l.f.World().Step(1);
+    }
+    ASSERT_FALSE(e->IsAlive());
+    EXPECT_NEAR(engine::Magnitude(arm.Velocity), 0.15f, 1e-3f);
+    EXPECT_FALSE(e->collider->Enabled());
+    EXPECT_FALSE(e->animator->Enabled());
+    EXPECT_FALSE(e->IsPlay());
+    EXPECT_TRUE(AllBonesFree(*e));
+    EXPECT_TRUE(AllBonesTagged(*e, "EnemyInactive"));
+    for (const auto& b : e->bones) EXPECT_EQ(b->Object().Layer(), l.f.World().World().Project().NameToLayer("Ragdoll"));
+    l.f.World().Step(3);
+    float vx = 0;
+    for (engine::RigidBody* rb : BoneBodies(*e)) vx += rb->Velocity().x;
+    EXPECT_GT(vx / float(e->bones.size()), 0.5f) << "the bones fly along the punch";
+    l.f.World().StepSeconds(0.25);
+    const engine::Color half = e->skinnedMeshRenderer->GetColor();
+    EXPECT_GT(half.r + half.g + half.b, before.r + before.g + before.b);
+    EXPECT_LT(half.g, 1.0f) << "still fading a quarter of a second in";
+    l.f.World().StepSeconds(0.3);
+    EXPECT_EQ(e->skinnedMeshRenderer->GetColor(), engine::Color(1, 1, 1, 1));
+}
+
+TEST(Enemy, KnockedOutBodiesAndBulletsKnockOutTheEnemiesTheyStrike) {
+    const struct {
+        const char* name;
+        const char* tag;
+        float targetImpulseFromEnemy;
+        bool knockedOut;
+    } cases[] = {
+        {"a ragdoll bone above the impulse", "EnemyInactive", 1, true},
+        {"a ragdoll bone below the impulse", "EnemyInactive", 1e6f, false},
+        {"a bullet, whatever its impulse", "Bullet", 1e6f, true},
+        {"an untagged body", "Untagged", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyLevel l({{"standing", {3, 0, 20}}});
+        ASSERT_TRUE(l.Loaded());
+        EnemyBehaviour* e = l.Enemy(0);
+        e->targetImpulseFromEnemy = c.targetImpulseFromEnemy;
+        engine::SceneObject* ball = l.f.World().Spawn(
+            std::string(R"({ "name": "Thrown", "layer": "Ragdoll", "tag": ")") + c.tag +
+            R"(", "position": [1, 1.2, 20], "components": [ { "type": "RigidBody", "mass": 2, "useGravity": false },
+                { "type": "SphereCollider", "radius": 0.2 } ] })");
+        ASSERT_NE(ball, nullptr);
+        ball->GetComponent<engine::RigidBody>()->SetVelocity({8, 0, 0});
+        l.f.World().StepSeconds(0.5);
+        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+    }
+}
+
+TEST(Enemy, ARagdollThrownIntoASecondEnemyKnocksItOut) {
+    EnemyLevel l({{"standing", {0, 0, 20}}, {"standing", {1.6f, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    EnemyBehaviour* first = l.Enemy(0);
+    EnemyBehaviour* second = l.Enemy(1);
+    second->targetImpulseFromEnemy = 2;
+    first->TriggerRagdoll(300, {1, 0, 0});
+    for (engine::RigidBody* rb : BoneBodies(*first)) rb->SetVelocity({7, 1, 0});
+    ASSERT_TRUE(l.f.RunUntil([&] { return !second->IsAlive(); }, 1.0)) << "the thrown ragdoll never knocked it out";
+    EXPECT_TRUE(AllBonesTagged(*second, "EnemyInactive"));
+}
+
+TEST(Enemy, PropHitsKnockOutFromTheirThresholdOnly) {
+    const struct {
+        float force;
+        bool knockedOut;
+    } cases[] = {{8, true}, {std::nextafter(8.0f, 0.0f), false}, {20, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.force);
+        EnemyLevel l({{"standing", {3, 0, 20}}});
+        ASSERT_TRUE(l.Loaded());
+        EnemyBehaviour* e = l.Enemy(0);
+        e->propForceToHit = 8;
+        e->TriggerRagdollProp({0, 0, -c.force}, {3, 1, 21});
+        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+        EXPECT_EQ(AllBonesFree(*e), c.knockedOut) << "below the threshold nothing at all happens";
+    }
+}
+
+TEST(Enemy, ExplosionForceGrowsWithTheSquareOfTheMultiplier) {
+    // Each bone's push after one step, for a force magnitude and a multiplier.
+    auto push = [](float force, float multiplier) {
+        EnemyLevel l({{"standing", {3, 0, 20}}});
+        EnemyBehaviour* e = l.Enemy(0);
+        e->selfExplosionMultiplier = multiplier;
+        e->Explode({force, 0, 0}, {1, 1, 20}, 6);
+        EXPECT_FALSE(e->IsAlive());
+        EXPECT_TRUE(AllBonesTagged(*e, "EnemyInactive"));
+        l.f.World().World().FixedStep();
+        std::vector<engine::Vector3> v;
+        for (engine::RigidBody* rb : BoneBodies(*e)) v.push_back(rb->Velocity());
+        return v;
+    };
+    const auto sixteen = push(16, 1);
+    const auto squared = push(4, 2);  // 4 × 2² = 16
+    const auto single = push(8, 2);   // 8 × 2² = 32, not 16
+    ASSERT_EQ(sixteen.size(), squared.size());
+    for (size_t i = 0; i < sixteen.size(); ++i) {
+        EXPECT_NEAR(glm::distance(sixteen[i], squared[i]), 0, 1e-3f) << i;
+    }
+    EXPECT_GT(single[0].x - sixteen[0].x, 0.5f * (sixteen[0].x - 0)) << "twice the force pushes harder";
+    EXPECT_GT(sixteen[0].x, 0.01f) << "the explosion pushes away from its centre";
+}
+
+TEST(Enemy, FallCheckFiresOnceOnlyInPlayAndLeavesTheBonesTags) {
+    EnemyLevel l({{"standing", {3, 0, 20}}, {"standing", {-3, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    EnemyBehaviour* e = l.Enemy(0);
+    EnemyBehaviour* stopped = l.Enemy(1);
+    for (EnemyBehaviour* x : {e, stopped}) {
+        x->rigidbody->SetKinematic(true);  // held where the test puts it
+        x->YThreshold = 2;
+    }
+    auto drop = [&](EnemyBehaviour* x, float by) {
+        engine::Transform& t = x->GetTransform();
+        t.SetPosition({t.Position().x, x->DefaultY() - by, t.Position().z});
+    };
+    drop(e, 3);
+    l.f.World().Step(3);
+    EXPECT_TRUE(e->IsAlive()) << "before play the fall check does nothing";
+    drop(e, 0);
+    l.f.Player()->IsImmortal = true;
+    StartPlay(l.f);
+    ASSERT_TRUE(e->IsPlay());
+    stopped->StopGame();
+    // Exactly the threshold is no fall yet; any deeper is.
+    engine::Transform& t = e->GetTransform();
+    drop(e, 2);
+    e->YThreshold = e->DefaultY() - t.Position().y;
+    l.f.World().Step(3);
+    EXPECT_TRUE(e->IsAlive());
+    drop(e, 2.01f);
+    drop(stopped, 10);
+    l.f.World().Step(1);
+    EXPECT_FALSE(e->IsAlive());
+    EXPECT_FALSE(e->IsPlay()) << "so it never fires again";
+    EXPECT_TRUE(AllBonesFree(*e));
+    EXPECT_TRUE(AllBonesTagged(*e, "Untagged")) << "a fall leaves the bones' tags";
+    EXPECT_TRUE(stopped->IsAlive()) << "after StopGame the fall check does nothing";
+}
+
+TEST(Enemy, ARagdollSettlesAndSleepsWithItsLimbsJoined) {
+    EnemyLevel l({{"standing", {3, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    EnemyBehaviour* e = l.Enemy(0);
+    e->TriggerRagdoll(300, {0, 0, 1});
+    std::vector<engine::RigidBody*> bodies = BoneBodies(*e);
+    // Each bone's distance to its parent bone, as built (the hips hang from no bone).
+    auto jointLength = [](engine::RigidBody* rb) {
+        const engine::Transform& t = rb->GetTransform();
+        return glm::distance(t.Position(), t.Parent()->Position());
+    };
+    std::vector<float> joint;
+    for (engine::RigidBody* rb : bodies) joint.push_back(jointLength(rb));
+    // Sleeping is only counted once the body has come down.
+    int restedAt = -1, sleptAt = -1;
+    for (int frame = 0; frame < 6 * 120 && sleptAt < 0; ++frame) {
+        l.f.World().Step(1);
+        float speed = 0;
+        bool all = true;
+        for (engine::RigidBody* rb : bodies) {
+            speed = std::max(speed, engine::Magnitude(rb->Velocity()));
+            all = all && rb->IsSleeping();
+        }
+        if (restedAt < 0 && bodies[0]->GetTransform().Position().y < 0.5f && speed < 0.5f) restedAt = frame;
+        if (all && restedAt >= 0) sleptAt = frame;
+    }
+    ASSERT_GE(restedAt, 0) << "the ragdoll came down";
+    ASSERT_GE(sleptAt, 0) << "asleep within 6 seconds of the knock-out";
+    EXPECT_LE(sleptAt - restedAt, 3 * 120) << "asleep within 3 seconds of coming to rest";
+    for (size_t i = 1; i < bodies.size(); ++i) {
+        EXPECT_NEAR(jointLength(bodies[i]), joint[i], 0.1f) << bodies[i]->Name() << " stays joined";
+    }
+    for (engine::RigidBody* rb : bodies) {
+        const float y = rb->GetTransform().Position().y;
+        EXPECT_GT(y, -0.05f) << rb->Name() << " lies on the ground";
+        EXPECT_LT(y, 1.0f) << rb->Name();
+    }
+    // Asleep it stays put.
+    const engine::Vector3 hips = bodies[0]->GetTransform().Position();
+    l.f.World().StepSeconds(1);
+    EXPECT_NEAR(glm::distance(hips, bodies[0]->GetTransform().Position()), 0, 1e-4f);
+}
+
+TEST(Enemy, ADestroyedEnemyPutsTheTimeScaleBackToOne) {
+    EnemyLevel l({{"standing", {3, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    l.f.World().Time().timeScale = 0.3f;
+    engine::Destroy(&l.Enemy(0)->Object());
+    l.f.World().Step(1);
+    EXPECT_EQ(l.f.World().Time().timeScale, 1.0f);
+}

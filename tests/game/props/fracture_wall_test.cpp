@@ -16,6 +16,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "game/arm/arm_fixture.h"
 #include "game/props/fracture.h"
 #include "game/props/fracture_wall.h"
 #include "test_world.h"
@@ -229,6 +230,28 @@ TEST(FractureWall, WhatBreaksItInPlay) {
         ASSERT_TRUE(s.wall);
         s.tw.StepSeconds(1.5);
         EXPECT_EQ(s.wall->firstPunch, c.breaks);
+    }
+}
+
+TEST(FractureWall, TheCharactersFistDraggedIntoTheWallBreaksIt) {
+    // The real character and wall: the fist's trigger carries no tag, its solid child sphere
+    // carries "Punch", and that sphere's collision is what breaks the wall.
+    for (const bool hardEnough : {true, false}) {
+        SCOPED_TRACE(hardEnough ? "template's punchImpulse" : "punchImpulse out of reach");
+        ArmFixture f;
+        engine::SceneObject* world = f.tw.Spawn(R"({ "name": "Scene", "children": [
+            { "name": "Ground", "position": [0, -0.5, 5], "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },
+            { "instance": "props/wall", "name": "Wall", "position": [-0.45, 0, 3] } ] })");
+        ASSERT_TRUE(world);
+        FractureWall* wall = world->GetTransform().Find("Wall")->Object().GetComponent<FractureWall>();
+        if (!hardEnough) wall->punchImpulse = 1e9f;
+        f.tw.Step(10);
+        engine::LogCapture log;
+        const engine::Vector2 grab = f.Screen(f.Find("FistTarget").Position());
+        f.tw.Script().Press(grab).MoveTo({grab.x, grab.y + 300}, 1);
+        f.tw.Step(60);
+        EXPECT_GT(LoggedImpulse(log, "Punch"), 0) << "the fist struck the wall";
+        EXPECT_EQ(wall->firstPunch, hardEnough);
     }
 }
 

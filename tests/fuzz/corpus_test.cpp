@@ -48,6 +48,9 @@ TEST(FuzzCorpus, InputsThatOnceCrashedAreLoadErrorsNamingThePath) {
         {"enum-float.json", {"(MeshRenderer).mesh: expected a value name, got 1000000000000"}},
         {"enum-2pow63.json", {"(MeshRenderer).mesh: ", "got 9223372036854775808"}},
         {"instance-expansion.json", {"children[0].instance: ", "expands to more than 20000 objects"}},
+        {"speed-controller-alone.json",
+         {"fuzz.json: components[0] (SpeedController).player: SpeedController cannot work without this reference"}},
+        {"player-without-animator.json", {"fuzz.json: components[1] (Player).animator: ", "got null"}},
     };
     QuietLog quiet;
     for (const auto& [file, fragments] : expected) {

@@ -225,6 +225,7 @@ public:
     std::optional<std::string> Check(TemplateNode& node, TemplateNode& scope, const std::string& path) {
         TemplateNode& here = node.scopeRoot ? node : scope;
         for (auto& def : node.components) {
+            if (auto e = CheckRequired(def, path)) return e;
             std::unique_ptr<Component> scratch = def.type->create();
             for (const auto& [field, value] : def.fields) {
                 const TypeDesc* owner = nullptr;
@@ -239,6 +240,25 @@ public:
         }
         for (auto& c : node.children) {
             if (auto e = Check(c, here, c.file == file_ ? "" : path)) return e;
+        }
+        return {};
+    }
+
+    // Every reference the type (or a base) declares required is set, to something.
+    std::optional<std::string> CheckRequired(const ComponentDef& def, const std::string& path) const {
+        for (const TypeDesc* t = def.type; t; t = t->base) {
+            for (const FieldDesc& f : t->fields) {
+                if (!f.required) continue;
+                const Value* value = nullptr;
+                for (const auto& [name, v] : def.fields) {
+                    if (name == f.name) value = &v;  // later entries override
+                }
+                if (!value || value->IsNull()) {
+                    return Error((path.empty() ? "" : path + ".") + def.jsonPath + "." + f.name,
+                                 def.type->name + " cannot work without this reference; expected {\"ref\": ...}" +
+                                     (value ? ", got null" : ", but it is missing"));
+                }
+            }
         }
         return {};
     }

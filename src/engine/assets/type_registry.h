@@ -83,6 +83,8 @@ struct FieldDesc {
     std::string name;
     /// Reads `v` into the field of `object` (a pointer to the declaring type).
     std::function<FieldResult(void* object, const Value& v, FieldContext& ctx)> read;
+    /// A reference the component cannot work without: content must set it, and not to null.
+    bool required = false;
 };
 
 struct MethodDesc {
@@ -311,6 +313,10 @@ template <class S> struct FieldCodec<S, std::enable_if_t<IsDescribedStruct<S>::v
 
 // ---------------------------------------------------------------------------------------------
 
+template <class M> struct IsRefField : std::false_type {};
+template <class X> struct IsRefField<Ref<X>> : std::true_type {};
+template <> struct IsRefField<TemplateRef> : std::true_type {};
+
 /// The builder a type's `Describe` fills in.
 template <class T>
 class TypeInfo {
@@ -329,6 +335,13 @@ public:
         desc_.fields.push_back({name, [member](void* obj, const Value& v, FieldContext& ctx) {
                                     return FieldCodec<M>::Read(static_cast<T*>(obj)->*member, v, ctx);
                                 }});
+    }
+    /// A reference field the component cannot work without (it dereferences it unchecked):
+    /// templates that leave it out or set it to null are refused at load.
+    template <class M> void RequiredField(const char* name, M T::*member) {
+        static_assert(IsRefField<M>::value, "only references (Ref<T>, TemplateRef) can be required");
+        Field(name, member);
+        desc_.fields.back().required = true;
     }
     /// A method that template event bindings may call, with no argument.
     template <class R> void Method(const char* name, R (T::*fn)()) {

@@ -13,10 +13,10 @@
 namespace Game {
 
 void Player::Describe(engine::TypeInfo<Player>& t) {
-    t.Field("ragDollController", &Player::ragDollController);
+    t.RequiredField("ragDollController", &Player::ragDollController);
     t.Field("defaultSpeed", &Player::defaultSpeed);
     t.Field("animMultiplier", &Player::animMultiplier);
-    t.Field("animator", &Player::animator);
+    t.RequiredField("animator", &Player::animator);
     t.Field("IsImmortal", &Player::IsImmortal);
 }
 ENGINE_REGISTER_COMPONENT(Player)

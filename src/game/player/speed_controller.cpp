@@ -7,10 +7,10 @@
 namespace Game {
 
 void SpeedController::Describe(engine::TypeInfo<SpeedController>& t) {
-    t.Field("player", &SpeedController::player);
+    t.RequiredField("player", &SpeedController::player);
     t.Field("multiplier", &SpeedController::multiplier);
-    t.Field("externalCounter", &SpeedController::externalCounter);
-    t.Field("internalCounter", &SpeedController::internalCounter);
+    t.RequiredField("externalCounter", &SpeedController::externalCounter);
+    t.RequiredField("internalCounter", &SpeedController::internalCounter);
 }
 ENGINE_REGISTER_COMPONENT(SpeedController)
 

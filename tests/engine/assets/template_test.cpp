@@ -63,6 +63,19 @@ public:
 };
 ENGINE_REGISTER_COMPONENT(TplSpecialTarget)
 
+// A component that cannot work without its target; a derived type inherits the requirement.
+class TplNeedy : public Behaviour {
+public:
+    Ref<TplTarget> target;
+    static void Describe(TypeInfo<TplNeedy>& t) { t.RequiredField("target", &TplNeedy::target); }
+};
+ENGINE_REGISTER_COMPONENT(TplNeedy)
+class TplNeedier : public TplNeedy {
+public:
+    static void Describe(TypeInfo<TplNeedier>& t) { t.Base<TplNeedy>(); }
+};
+ENGINE_REGISTER_COMPONENT(TplNeedier)
+
 // A component with a field of every kind templates can set.
 class TplProbe : public Behaviour {
 public:
@@ -129,6 +142,7 @@ protected:
         Write("tpl/effect", R"({ "name": "Effect", "components": [ { "type": "TplTarget" } ] })");
         Write("tpl/cycle-a", R"({ "name": "A", "children": [ { "instance": "tpl/cycle-b" } ] })");
         Write("tpl/cycle-b", R"({ "name": "B", "children": [ { "instance": "tpl/cycle-a" } ] })");
+        Write("tpl/needy", R"({ "name": "Needy", "components": [ { "type": "TplTarget" }, { "type": "TplNeedy", "target": { "ref": "#TplTarget" } } ] })");
         Write("tpl/broken", R"({ "name": "Broken", "components": [ { "type": "TplProbe", "speed": "fast" } ] })");
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
@@ -416,6 +430,12 @@ TEST_F(Templates, BrokenTemplatesNameTheFileThePathAndWhatWasExpected) {
          {"broken.json: components[0].enabled: expected true or false, got 0"}},
         {"override of enabled that is not a flag", R"({ "children": [ { "instance": "tpl/effect", "set": { "TplTarget": { "enabled": "no" } } } ] })",
          {"broken.json: children[0].set.TplTarget.enabled: expected true or false"}},
+        {"required reference left out", R"({ "components": [ { "type": "TplNeedy" } ] })",
+         {"broken.json: components[0] (TplNeedy).target: TplNeedy cannot work without this reference", "missing"}},
+        {"required reference of a base set to null", R"({ "components": [ { "type": "TplTarget" }, { "type": "TplNeedier", "target": null } ] })",
+         {"broken.json: components[1] (TplNeedier).target: TplNeedier cannot work without this reference", "got null"}},
+        {"required reference removed by an override", R"({ "children": [ { "instance": "tpl/needy", "set": { "TplNeedy": { "target": null } } } ] })",
+         {"broken.json: children[0].set.TplNeedy.target: TplNeedy cannot work without this reference"}},
         {"binding to an object", R"({ "components": [
             { "type": "TplProbe", "onFire": [ { "target": { "ref": "" }, "method": "Hit" } ] } ] })",
          {"components[0] (TplProbe).onFire[0].target: expected a component"}},

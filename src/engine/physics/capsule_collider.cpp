@@ -5,6 +5,7 @@
 
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_detail.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ ColliderShape CapsuleCollider::MakeShape(const Vector3& scale) const {
     s.radius = std::max(ValidSize(radius_, 0.5f, "radius", 0) * across, 0.0005f);
     // A height of zero is a sphere; only a negative or broken one is an error.
     float height = height_;
-    if (!std::isfinite(height) || height < 0) height = ValidSize(height_, 2.0f, "height", 1);
+    if (!std::isfinite(height) || height < 0 || height > kMaxColliderSize) height = ValidSize(height_, 2.0f, "height", 1);
     s.halfHeight = std::max(0.0f, 0.5f * height * along - s.radius);
     return s;
 }

@@ -33,8 +33,9 @@ void Collider::Describe(TypeInfo<Collider>& t) {
 ENGINE_REGISTER_COMPONENT(Collider)
 
 void Collider::OnEnable() {
-    if (!IsFinite(center_)) {
-        Log::Error("{}: {} center is not finite; using (0, 0, 0)", ObjectPath(Object()), TypeName());
+    if (!InPhysicsRange(center_)) {
+        Log::Error("{}: {} center ({}, {}, {}) is not finite or beyond {} units; using (0, 0, 0)", ObjectPath(Object()),
+                   TypeName(), center_.x, center_.y, center_.z, kMaxCoordinate);
         center_ = Vector3(0.0f);
     }
     ImplOf(*this).AddCollider(*this);
@@ -60,9 +61,9 @@ void Collider::SetTrigger(bool trigger) {
 }
 
 void Collider::SetCenter(const Vector3& center) {
-    if (!IsFinite(center)) {
-        Log::Error("{}: {} center ({}, {}, {}) is not finite; ignored", ObjectPath(Object()), TypeName(), center.x,
-                   center.y, center.z);
+    if (!InPhysicsRange(center)) {
+        Log::Error("{}: {} center ({}, {}, {}) is not finite or beyond {} units; ignored", ObjectPath(Object()), TypeName(),
+                   center.x, center.y, center.z, kMaxCoordinate);
         return;
     }
     center_ = center;
@@ -75,7 +76,15 @@ void Collider::ShapeChanged() {
 }
 
 float Collider::ValidSize(float value, float fallback, const char* what, int field) const {
-    if (std::isfinite(value) && value > 0) return value;
+    if (std::isfinite(value) && value > 0 && value <= kMaxColliderSize) return value;
+    if (std::isfinite(value) && value > kMaxColliderSize) {
+        if (!(reported_ & (1u << field))) {
+            Log::Error("{}: {} {} {} is more than physics can use; using {}", ObjectPath(Object()), TypeName(), what, value,
+                       kMaxColliderSize);
+            reported_ |= 1u << field;
+        }
+        return kMaxColliderSize;
+    }
     // Thin but usable beats a crash; a designer reads the line and fixes the template.
     constexpr float kMinSize = 0.001f;
     const float used = !std::isfinite(value) ? fallback : value < 0 ? -value : kMinSize;
@@ -93,7 +102,23 @@ RigidBody* Collider::AttachedRigidbody() const {
 ColliderShape Collider::WorldShape() const {
     Vector3 scale = glm::abs(GetTransform().LossyScale());
     if (!IsFinite(scale)) scale = Vector3(1.0f);
-    return MakeShape(scale);
+    ColliderShape s = MakeShape(scale);
+    // A sane size times a huge scale: the shape is held to what physics can use, said once.
+    const float half = 0.5f * kMaxColliderSize;
+    const bool tooLarge = s.halfExtents.x > half || s.halfExtents.y > half || s.halfExtents.z > half ||
+                          s.radius > kMaxColliderSize || s.halfHeight > half;
+    if (tooLarge) {
+        constexpr unsigned kScaleBit = 1u << 7;
+        if (!(reported_ & kScaleBit)) {
+            Log::Error("{}: {} is scaled to more than {} units; held to that size", ObjectPath(Object()), TypeName(),
+                       kMaxColliderSize);
+            reported_ |= kScaleBit;
+        }
+        s.halfExtents = glm::min(s.halfExtents, Vector3(half));
+        s.radius = std::min(s.radius, kMaxColliderSize);
+        s.halfHeight = std::min(s.halfHeight, half);
+    }
+    return s;
 }
 
 void Collider::WorldPose(Vector3& centre, Quaternion& rotation) const {

@@ -3,6 +3,7 @@
 // PhysicsWorld system. Nothing outside this folder includes it. Bullet types appear here only as
 // forward declarations; the .cpp files that use them include Bullet.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,6 +38,16 @@ class CharacterJoint;
 class SceneObject;
 class Transform;
 struct ProjectSettings;
+
+// Finite values beyond these still overflow Bullet's float arithmetic (NaN velocities, bodies
+// that fall through the ground or freeze): they are clamped or refused before Bullet sees them.
+inline constexpr float kMaxColliderSize = 1.0e4f;  // units along any axis, scale included
+inline constexpr float kMaxBodyMass = 1.0e6f;
+inline constexpr float kMaxCoordinate = 1.0e6f;    // units from the origin: poses and collider centres
+/// True when `v` is finite and within kMaxCoordinate on every axis.
+inline bool InPhysicsRange(const Vector3& v) {
+    return std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate && std::fabs(v.z) <= kMaxCoordinate;
+}
 
 namespace detail {
 

@@ -381,9 +381,9 @@ void PhysicsImpl::PlaceOwnObject(ColliderState& s) {
     const Vector3 centre = t.TransformPoint(s.collider->Center());
     const Quaternion rot = t.Rotation();
     s.seenChange = t.ChangeCount();
-    if (!IsFinite(centre) || !IsFinite(rot)) {
+    if (!InPhysicsRange(centre) || !IsFinite(rot)) {
         if (!s.reportedPose) {
-            Log::Error("{}: the transform is not finite; its collider stays where it was", ObjectPath(s.collider->Object()));
+            Log::Error("{}: the transform is not finite or beyond physics' range; its collider stays where it was", ObjectPath(s.collider->Object()));
             s.reportedPose = true;
         }
         return;
@@ -692,7 +692,7 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
     Transform& t = body.GetTransform();
     Vector3 objPos = t.Position();
     Quaternion objRot = t.Rotation();
-    if (!IsFinite(objPos) || !IsFinite(objRot)) {
+    if (!InPhysicsRange(objPos) || !IsFinite(objRot)) {
         ReportBadPose(b);
         if (b.rb) {
             BodyPose(b, objPos, objRot);
@@ -911,7 +911,7 @@ void PhysicsImpl::SetKinematic(BodyState& b, bool kinematic) {
     Transform& t = b.body->GetTransform();
     Vector3 pos = t.Position();
     Quaternion rot = t.Rotation();
-    if (!IsFinite(pos) || !IsFinite(rot)) BodyPose(b, pos, rot);
+    if (!InPhysicsRange(pos) || !IsFinite(rot)) BodyPose(b, pos, rot);
     const bool readd = b.obj.inWorld;
     if (readd) RemoveFromWorld(b.obj);
     b.kinematic = kinematic;
@@ -967,7 +967,7 @@ void PhysicsImpl::Touch(BodyState& b) {
 
 void PhysicsImpl::ReportBadPose(BodyState& b) {
     if (b.reportedPose) return;
-    Log::Error("{}: the transform is not finite; its body stays where physics has it", ObjectPath(b.body->Object()));
+    Log::Error("{}: the transform is not finite or beyond physics' range; its body stays where physics has it", ObjectPath(b.body->Object()));
     b.reportedPose = true;
 }
 
@@ -1313,7 +1313,7 @@ void PhysicsImpl::SyncKinematic(BodyState& b) {
     if (moved) {
         pos = t.Position();
         rot = t.Rotation();
-        if (!IsFinite(pos) || !IsFinite(rot)) {
+        if (!InPhysicsRange(pos) || !IsFinite(rot)) {
             ReportBadPose(b);
             BodyPose(b, pos, rot);
         } else {
@@ -1354,7 +1354,7 @@ void PhysicsImpl::SyncDynamic(BodyState& b) {
     if (moved) {
         pos = t.Position();
         rot = t.Rotation();
-        if (!IsFinite(pos) || !IsFinite(rot)) {
+        if (!InPhysicsRange(pos) || !IsFinite(rot)) {
             ReportBadPose(b);
             b.seenChange = t.ChangeCount();
             return;

@@ -61,6 +61,9 @@ void RigidBody::ValidateSettings() {
     if (!std::isfinite(mass_) || mass_ <= 0) {
         Log::Error("{}: RigidBody mass {} is not a positive number; using 1", where, mass_);
         mass_ = 1;
+    } else if (mass_ > kMaxBodyMass) {
+        Log::Error("{}: RigidBody mass {} is more than physics can use; using {}", where, mass_, kMaxBodyMass);
+        mass_ = kMaxBodyMass;
     }
     if (!std::isfinite(drag_) || drag_ < 0) {
         Log::Error("{}: RigidBody drag {} is not a number of zero or more; using 0", where, drag_);
@@ -106,6 +109,10 @@ void RigidBody::SetMass(float mass) {
     if (!std::isfinite(mass) || mass <= 0) {
         Log::Error("{}: RigidBody mass {} is not a positive number; it stays {}", ObjectPath(Object()), mass, mass_);
         return;
+    }
+    if (mass > kMaxBodyMass) {
+        Log::Error("{}: RigidBody mass {} is more than physics can use; using {}", ObjectPath(Object()), mass, kMaxBodyMass);
+        mass = kMaxBodyMass;
     }
     mass_ = mass;
     ApplyTuning();

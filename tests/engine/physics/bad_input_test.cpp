@@ -164,3 +164,66 @@ TEST(PhysicsTemplates, EveryPhysicsFieldReachesItsComponent) {
     ASSERT_FALSE(bad.Ok());
     EXPECT_NE(bad.Error().find("direction"), std::string::npos) << bad.Error();
 }
+
+TEST(PhysicsBadInput, ValuesTooLargeForASaneBodyAreClampedOnceAndNothingNonFiniteComesOut) {
+    // Each template is finite, but would overflow the solver's floats: Bullet would return NaN
+    // or freeze the body. Each is clamped with one message naming the object and the field.
+    // A clamped giant reaches far into the ground and endless drag holds a body where it is, so
+    // only the others must come to rest on the ground.
+    const struct {
+        const char* what;
+        const char* components;
+        const char* message;
+        bool restsOnGround;
+    } cases[] = {
+        {"mass", R"({"type": "RigidBody", "mass": 1e30}, {"type": "BoxCollider"})", "Crate: RigidBody mass 1e+30", true},
+        {"size", R"({"type": "RigidBody"}, {"type": "BoxCollider", "size": [1, 1e30, 1]})", "Crate: BoxCollider size.y", false},
+        {"radius", R"({"type": "RigidBody"}, {"type": "SphereCollider", "radius": 1e30})", "Crate: SphereCollider radius", false},
+        {"capsule", R"({"type": "RigidBody"}, {"type": "CapsuleCollider", "radius": 0.5, "height": 1e30})",
+         "Crate: CapsuleCollider height", false},
+        {"center", R"({"type": "RigidBody"}, {"type": "BoxCollider", "center": [0, 1e30, 0]})", "Crate: BoxCollider center", true},
+        {"drag", R"({"type": "RigidBody", "drag": 1e30, "angularDrag": 1e30}, {"type": "BoxCollider"})", "", false},
+    };
+    for (const auto& c : cases) {
+        TestWorld tw;
+        Ground(tw);
+        LogCapture log;
+        SceneObject* o = tw.Spawn(std::string(R"({"name": "Crate", "position": [0, 3, 0], "components": [)") + c.components + "]}");
+        ASSERT_NE(o, nullptr) << c.what;
+        StepOnce(tw, 120);
+        const RigidBody& rb = *o->GetComponent<RigidBody>();
+        EXPECT_TRUE(IsFinite(rb.Position()) && IsFinite(rb.Velocity()) && IsFinite(rb.AngularVelocity())) << c.what;
+        EXPECT_TRUE(IsFinite(o->GetTransform().Position())) << c.what;
+        if (c.restsOnGround) EXPECT_NEAR(rb.Position().y, 0.5f, 0.05f) << c.what << ": it does not rest on the ground";
+        if (*c.message) {
+            EXPECT_TRUE(log.Contains(c.message)) << c.what;
+            EXPECT_EQ(log.Count(LogType::Error), 1) << c.what << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        }
+        EXPECT_FALSE(log.Contains("non-finite")) << c.what;
+    }
+    // A scale beyond a float is refused when the template loads.
+    TestWorld tw;
+    auto bad = tw.World().GetAssets().Parse(R"({"name": "X", "scale": [1e39, 1, 1]})", "scale.json");
+    ASSERT_FALSE(bad.Ok());
+    EXPECT_EQ(bad.Error(), "scale.json: scale[0]: expected a number from -3.4e38 to 3.4e38, got 1e+39");
+}
+
+TEST(PhysicsBadInput, PosesAndScalesTooLargeForPhysicsAreRefusedLikeNonFiniteOnes) {
+    TestWorld tw;
+    Ground(tw);
+    SceneObject& ball = Sphere(tw, "Ball", Vector3(1, 5, 0), 0.5f);
+    SceneObject& giant = Box(tw, "Giant", Vector3(5, 3, 0), Vector3(1));
+    StepOnce(tw, 2);
+    LogCapture log;
+    ball.GetTransform().SetPosition(Vector3(1e30f, 0, 0));
+    giant.GetTransform().SetLocalScale(Vector3(1e30f));
+    StepOnce(tw, 120);
+    EXPECT_TRUE(log.Contains("Ball"));
+    EXPECT_TRUE(log.Contains("Giant"));
+    EXPECT_FALSE(log.Contains("non-finite pose"));
+    for (SceneObject* o : {&ball, &giant}) {
+        const RigidBody& rb = *o->GetComponent<RigidBody>();
+        EXPECT_TRUE(IsFinite(rb.Position()) && IsFinite(rb.Velocity()) && IsFinite(rb.AngularVelocity())) << o->Name();
+        EXPECT_LT(std::fabs(rb.Position().x), 1e6f) << o->Name();
+    }
+}

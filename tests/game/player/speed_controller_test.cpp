@@ -19,7 +19,9 @@ constexpr const char* kRunner = R"({
   "children": [
     { "name": "Runner", "components": [
         { "type": "Animator" },
-        { "type": "Player", "defaultSpeed": 5, "animator": { "ref": "Runner#Animator" } },
+        { "type": "RagDollController" },
+        { "type": "Player", "defaultSpeed": 5, "animator": { "ref": "Runner#Animator" },
+          "ragDollController": { "ref": "Runner#RagDollController" } },
         { "type": "SpeedController", "player": { "ref": "Runner#Player" }, "multiplier": 2,
           "externalCounter": { "ref": "Runner/Outer#TriggerCounter" }, "internalCounter": { "ref": "Runner/Inner#TriggerCounter" } } ],
       "children": [

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/type_registry.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -12,6 +13,7 @@
 #include "game/camera/camera_follow.h"
 #include "game/camera/camera_shaker.h"
 #include "game/camera/camera_world_borders.h"
+#include "game/props/prop_behaviour.h"
 
 namespace Game {
 
@@ -86,6 +88,12 @@ ENGINE_REGISTER_COMPONENT(WorldBorder)
 void WorldBorder::UpdatePosition(const engine::Vector3& position) {
     GetTransform().SetPosition(position);
     GetTransform().SetRotation(engine::QuatIdentity());
+}
+
+void WorldBorder::OnTriggerEnter(engine::Collider& other) {
+    if (!other.CompareTag("Prop")) return;
+    Props::PropBehaviour* prop = other.GetComponentInParent<Props::PropBehaviour>();
+    if (prop && prop->IsHit()) GetWorld().Destroy(&prop->Object());
 }
 
 void CameraWorldBorders::Describe(engine::TypeInfo<CameraWorldBorders>& t) {

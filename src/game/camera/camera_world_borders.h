@@ -11,10 +11,12 @@ class Camera;
 
 namespace Game {
 
-/// One border trigger along an edge of the view.
+/// One border trigger along an edge of the view. A prop that was hit (`IsHit`) and enters it is
+/// destroyed; props never hit pass through.
 class WorldBorder : public engine::Behaviour {
 public:
     void UpdatePosition(const engine::Vector3& position);
+    void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::TypeInfo<WorldBorder>& t);
 };
 

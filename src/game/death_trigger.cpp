@@ -1,0 +1,11 @@
+#include "game/death_trigger.h"
+
+#include "engine/assets/type_registry.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+
+void DeathTrigger::Describe(engine::TypeInfo<DeathTrigger>&) {}
+ENGINE_REGISTER_COMPONENT(DeathTrigger)
+
+void DeathTrigger::OnTriggerEnter(engine::Collider& other) { GetWorld().Destroy(&other.Object()); }

@@ -17,6 +17,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/arm/arm_fixture.h"
+#include "game/enemies/enemy_behaviour.h"
 #include "game/props/fracture.h"
 #include "game/props/fracture_wall.h"
 #include "test_world.h"
@@ -252,6 +253,30 @@ TEST(FractureWall, TheCharactersFistDraggedIntoTheWallBreaksIt) {
         f.tw.Step(60);
         EXPECT_GT(LoggedImpulse(log, "Punch"), 0) << "the fist struck the wall";
         EXPECT_EQ(wall->firstPunch, hardEnough);
+    }
+}
+
+TEST(FractureWall, RealEnemiesBreakItAliveOrFlungAsARagdoll) {
+    // A standing enemy just in front of the wall: shoved into it alive, or blown into it by an
+    // explosion behind it (the wall itself out of the blast's reach).
+    for (const bool alive : {true, false}) {
+        SCOPED_TRACE(alive ? "shoved alive" : "flung as a ragdoll");
+        WallScene s(Scene(Thresholds(120, 6, 5), true,
+                          R"(, { "instance": "enemies/standing", "name": "Enemy", "position": [0, 0, 3.9], "rotation": [0, 180, 0] })"));
+        ASSERT_TRUE(s.wall);
+        auto* enemy = s.root->GetTransform().Find("Enemy")->Object().GetComponent<Game::Enemies::EnemyBehaviour>();
+        ASSERT_TRUE(enemy);
+        enemy->Init(nullptr);  // sets up the living body; neither push below needs the level
+        s.tw.Step(5);
+        engine::LogCapture log;
+        if (alive) {
+            enemy->rigidbody->SetVelocity(Vector3(0, 0, 3));
+        } else {
+            enemy->Explode(Vector3(0, 0, 20), Vector3(0, 1, 2.4f), 2.2f);
+        }
+        s.tw.StepSeconds(1.5);
+        EXPECT_TRUE(s.wall->firstPunch);
+        EXPECT_GT(LoggedImpulse(log, alive ? "Enemy" : "EnemyInactive"), alive ? -1.0f : 5.0f);
     }
 }
 

@@ -18,6 +18,9 @@
 #include "engine/scene/transform.h"
 #include "game/arm/arm_fixture.h"
 #include "game/enemies/enemy_behaviour.h"
+#include "game/props/default_prop.h"
+#include "game/props/explosion_hit_prop.h"
+#include "game/props/props_fixture.h"
 #include "game/props/fracture.h"
 #include "game/props/fracture_wall.h"
 #include "test_world.h"
@@ -249,7 +252,7 @@ TEST(FractureWall, TheCharactersFistDraggedIntoTheWallBreaksIt) {
         f.tw.Step(10);
         engine::LogCapture log;
         const engine::Vector2 grab = f.Screen(f.Find("FistTarget").Position());
-        f.tw.Script().Press(grab).MoveTo({grab.x, grab.y + 300}, 1);
+        f.tw.Script().Press(grab).MoveTo({grab.x, grab.y + 700}, 1);  // a swipe far beyond the wall
         f.tw.Step(60);
         EXPECT_GT(LoggedImpulse(log, "Punch"), 0) << "the fist struck the wall";
         EXPECT_EQ(wall->firstPunch, hardEnough);
@@ -261,8 +264,7 @@ TEST(FractureWall, RealEnemiesBreakItAliveOrFlungAsARagdoll) {
     // explosion behind it (the wall itself out of the blast's reach).
     for (const bool alive : {true, false}) {
         SCOPED_TRACE(alive ? "shoved alive" : "flung as a ragdoll");
-        WallScene s(Scene(Thresholds(120, 6, 5), true,
-                          R"(, { "instance": "enemies/standing", "name": "Enemy", "position": [0, 0, 3.9], "rotation": [0, 180, 0] })"));
+        WallScene s(Scene("", true, R"(, { "instance": "enemies/standing", "name": "Enemy", "position": [0, 0, 3.9], "rotation": [0, 180, 0] })"));
         ASSERT_TRUE(s.wall);
         auto* enemy = s.root->GetTransform().Find("Enemy")->Object().GetComponent<Game::Enemies::EnemyBehaviour>();
         ASSERT_TRUE(enemy);
@@ -277,6 +279,35 @@ TEST(FractureWall, RealEnemiesBreakItAliveOrFlungAsARagdoll) {
         s.tw.StepSeconds(1.5);
         EXPECT_TRUE(s.wall->firstPunch);
         EXPECT_GT(LoggedImpulse(log, alive ? "Enemy" : "EnemyInactive"), alive ? -1.0f : 5.0f);
+    }
+}
+
+TEST(FractureWall, ACrateThrownHardBreaksItAndABarrelsBlastThrowsItsBricks) {
+    // The real crate and barrel in a level, beside a wall at z = 20.
+    for (const float speed : {5.0f, 1.0f}) {
+        SCOPED_TRACE("crate at " + Num(speed));
+        PropsFixture p(Place("props/wall", "[-3, 0, 20]") + Place("props/crate", "[-3, 0.5, 18.5]"));
+        ASSERT_TRUE(p.ok);
+        FractureWall* wall = p.Level().GetTransform().Find("Wall")->Object().GetComponent<FractureWall>();
+        auto* crate = p.Level().GetComponentInChildren<Game::Props::DefaultProp>();
+        ASSERT_TRUE(wall && crate);
+        p.Step(10);
+        crate->GetComponent<engine::RigidBody>()->SetVelocity(Vector3(0, 0, speed));
+        p.StepSeconds(1);
+        EXPECT_EQ(wall->firstPunch, speed > 2);
+    }
+    PropsFixture p(Place("props/wall", "[-3, 0, 20]") + Place("props/barrel", "[-3, 0.6, 18.5]"));
+    ASSERT_TRUE(p.ok);
+    FractureWall* wall = p.Level().GetTransform().Find("Wall")->Object().GetComponent<FractureWall>();
+    auto* barrel = p.Level().GetComponentInChildren<Game::Props::ExplosionHitProp>();
+    ASSERT_TRUE(wall && barrel);
+    p.Step(10);
+    barrel->SendExplode();
+    p.Step(4);
+    EXPECT_TRUE(wall->firstPunch);
+    EXPECT_FALSE(wall->visualWall->ActiveInHierarchy());
+    for (const auto& piece : wall->fractures) {
+        EXPECT_GT(piece->Rb()->Velocity().z, 2.0f) << piece->Name() << " thrown away from the barrel";
     }
 }
 

@@ -51,13 +51,16 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_template fuzz_prefs
 	@$(SANITIZER_ENV) tools/run-fuzz $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
-# The automatic player over many levels in one process (a short version runs in `make test`).
+# The long runs whose short versions are part of `make test`: the automatic player over
+# SOAK_LEVELS levels in one process, then KILLS kills of a game playing and winning levels.
 SOAK_LEVELS ?= 3000
 SOAK_SECONDS ?= 900
+KILLS ?= 1000
 
 soak: build
-	@SPRINGFIST_SOAK_LEVELS=$(SOAK_LEVELS) SPRINGFIST_SOAK_SECONDS=$(SOAK_SECONDS) \
-		./$(BUILD_DIR)/springfist_tests --gtest_filter='Soak.*'
+	@cd $(BUILD_DIR) && SDL_AUDIODRIVER=dummy SPRINGFIST_SOAK_LEVELS=$(SOAK_LEVELS) SPRINGFIST_SOAK_SECONDS=$(SOAK_SECONDS) \
+		SPRINGFIST_KILLS=$(KILLS) SPRINGFIST_KILL_SECONDS=$(SOAK_SECONDS) \
+		./springfist_tests --gtest_filter='Soak.*:Kill.*'
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

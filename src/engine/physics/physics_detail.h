@@ -327,6 +327,7 @@ public:
                       bool hitTriggers);
 
     uint64_t StateHash() const;
+    int NonFiniteBodies() const;
     int BodyCount() const { return int(bodies_.size()); }
     int ColliderCount() const { return colliderCount_; }
     int ContactPairCount() const { return pairs_.Size(); }

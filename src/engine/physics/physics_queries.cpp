@@ -235,4 +235,15 @@ uint64_t PhysicsImpl::StateHash() const {
     return h;
 }
 
+int PhysicsImpl::NonFiniteBodies() const {
+    int broken = 0;
+    for (const BodyState* b : bodies_) {
+        const btTransform& w = b->rb->getWorldTransform();
+        const btVector3 sum = w.getOrigin() + w.getBasis()[0] + w.getBasis()[1] + w.getBasis()[2] +
+                              b->rb->getLinearVelocity() + b->rb->getAngularVelocity();
+        broken += !std::isfinite(sum.x() + sum.y() + sum.z());
+    }
+    return broken;
+}
+
 }  // namespace engine::detail

@@ -1623,6 +1623,7 @@ uint64_t PhysicsWorld::HashBodyState(uint64_t hash, const float* values, size_t 
     return hash;
 }
 
+int PhysicsWorld::NonFiniteBodies() const { return impl_->NonFiniteBodies(); }
 int PhysicsWorld::BodyCount() const { return impl_->BodyCount(); }
 int PhysicsWorld::ColliderCount() const { return impl_->ColliderCount(); }
 int PhysicsWorld::ContactPairCount() const { return impl_->ContactPairCount(); }

@@ -86,6 +86,9 @@ public:
     /// Hash of every body's pose and velocities (bit-exact), in creation order of the bodies:
     /// equal hashes after the same steps mean the same simulation. See HashBodyState.
     uint64_t StateHash() const;
+    /// Bodies whose pose or velocities in Bullet are not finite right now; zero unless a broken
+    /// value got past the checks (long runs and tests watch it).
+    int NonFiniteBodies() const;
     /// Folds one body's 18 floats (origin xyz, rotation matrix rows, linear and angular velocity
     /// in Bullet units) into `hash` (FNV-1a over their bytes). Starts from kHashSeed.
     static uint64_t HashBodyState(uint64_t hash, const float* values, size_t count);

@@ -17,12 +17,9 @@
 #include "game/camera/camera_shaker.h"
 #include "game/enemies/bone.h"
 #include "game/level.h"
+#include "game/props/bullet.h"
 #include "services/audio/audio_service.h"
 #include "services/dynamic_objects/i_dynamic_objects.h"
-#if __has_include("game/props/bullet.h")
-#include "game/props/bullet.h"
-#define SPRINGFIST_HAS_BULLET 1
-#endif
 
 namespace Game::Enemies {
 
@@ -42,12 +39,12 @@ void EnemyBehaviour::Describe(engine::TypeInfo<EnemyBehaviour>& t) {
     t.Field("YThreshold", &EnemyBehaviour::YThreshold);
     t.Field("currentState", &EnemyBehaviour::currentState);
     t.Field("bones", &EnemyBehaviour::bones);
-    t.Field("collider", &EnemyBehaviour::collider);
-    t.Field("rigidbody", &EnemyBehaviour::rigidbody);
-    t.Field("skinnedMeshRenderer", &EnemyBehaviour::skinnedMeshRenderer);
-    t.Field("animator", &EnemyBehaviour::animator);
-    t.Field("punch", &EnemyBehaviour::punch);
-    t.Field("heavyPunch", &EnemyBehaviour::heavyPunch);
+    t.RequiredField("collider", &EnemyBehaviour::collider);
+    t.RequiredField("rigidbody", &EnemyBehaviour::rigidbody);
+    t.RequiredField("skinnedMeshRenderer", &EnemyBehaviour::skinnedMeshRenderer);
+    t.RequiredField("animator", &EnemyBehaviour::animator);
+    t.RequiredField("punch", &EnemyBehaviour::punch);
+    t.RequiredField("heavyPunch", &EnemyBehaviour::heavyPunch);
 }
 ENGINE_REGISTER_COMPONENT(EnemyBehaviour)
 
@@ -134,14 +131,12 @@ void EnemyBehaviour::TriggerRagdollGravity() {
 }
 
 void EnemyBehaviour::Punch(engine::Vector3 hit) {
-    if (punch) level->DynamicObjects()->AddObject(&GetWorld().Instantiate(*punch, hit, engine::QuatIdentity()));
+    level->DynamicObjects()->AddObject(&GetWorld().Instantiate(*punch, hit, engine::QuatIdentity()));
     level->AudioService()->PlayHitEnemy();
 }
 
 void EnemyBehaviour::HardPunch(engine::Vector3 hit) {
-    if (heavyPunch) {
-        level->DynamicObjects()->AddObject(&GetWorld().Instantiate(*heavyPunch, hit, engine::QuatIdentity()));
-    }
+    level->DynamicObjects()->AddObject(&GetWorld().Instantiate(*heavyPunch, hit, engine::QuatIdentity()));
     level->AudioService()->PlayHeavyHitEnemy();
     if (CameraFollow* follow = level->GameFactory()->CameraFollow()) {
         if (CameraShaker* shaker = follow->shaker.Get()) shaker->ShakeHardPunch();
@@ -203,13 +198,7 @@ void EnemyBehaviour::Explode(engine::Vector3 force, engine::Vector3 epicenter, f
     TriggerRagdollExplode(force * selfExplosionMultiplier, epicenter, radius);
 }
 
-void EnemyBehaviour::SetBullet(Props::Bullet* b) {
-#ifdef SPRINGFIST_HAS_BULLET
-    bullet = b;
-#else
-    (void)b;
-#endif
-}
+void EnemyBehaviour::SetBullet(Props::Bullet* b) { bullet = b; }
 
 bool EnemyBehaviour::IsBullet() const { return bullet.Get() != nullptr; }
 
@@ -253,8 +242,27 @@ void EnemyBehaviour::DisableRagdoll() {
     }
 }
 
-void EnemyBehaviour::EnableCollider() { collider->SetEnabled(true); }
-void EnemyBehaviour::DisableCollider() { collider->SetEnabled(false); }
+void EnemyBehaviour::EnableCollider() {
+    colliderOffAtStepEnd = false;
+    collider->SetEnabled(true);
+}
+
+void EnemyBehaviour::DisableCollider() {
+    // A knock-out inside a contact callback keeps the body's collider until the step's contacts
+    // have all been heard: physics drops the rest of a contact once one side's collider leaves,
+    // so the bullet or prop that knocked the enemy out would never hear that it hit it.
+    if (GetWorld().GetTime().inFixedStep) {
+        colliderOffAtStepEnd = true;
+        return;
+    }
+    collider->SetEnabled(false);
+}
+
+void EnemyBehaviour::OnPhysicsStepEnd() {
+    if (!colliderOffAtStepEnd) return;
+    colliderOffAtStepEnd = false;
+    collider->SetEnabled(false);
+}
 void EnemyBehaviour::EnableAnimator() { animator->SetEnabled(true); }
 void EnemyBehaviour::DisableAnimator() { animator->SetEnabled(false); }
 

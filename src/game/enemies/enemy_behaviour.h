@@ -125,6 +125,7 @@ public:
     /// The start height recorded by `StartGame`.
     float DefaultY() const { return defaultY; }
 
+    void OnPhysicsStepEnd() override;
     void OnDestroy() override;
 
     static void Describe(engine::TypeInfo<EnemyBehaviour>& t);
@@ -141,6 +142,7 @@ protected:
 private:
     bool isAlive = true;
     float defaultY = 0;
+    bool colliderOffAtStepEnd = false;  // a knock-out during a step switches the collider off at its end
     engine::Ref<Props::Bullet> bullet;
 };
 

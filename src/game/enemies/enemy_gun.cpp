@@ -3,26 +3,25 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/game_factory.h"
 #include "game/level.h"
 #include "game/player/player.h"
+#include "game/props/bullet.h"
 #include "services/dynamic_objects/i_dynamic_objects.h"
 #include "services/timer/i_timer_service.h"
 #include "services/timer/timer.h"
 #include "services/utils/set_utils.h"
-#if __has_include("game/props/bullet.h")
-#include "game/props/bullet.h"
-#define SPRINGFIST_HAS_BULLET 1
-#endif
 
 namespace Game::Enemies {
 
 void EnemyGun::Describe(engine::TypeInfo<EnemyGun>& t) {
     t.Base<EnemyBehaviour>();
-    t.Field("muzzle", &EnemyGun::muzzle);
-    t.Field("bulletPrefab", &EnemyGun::bulletPrefab);
+    t.RequiredField("muzzle", &EnemyGun::muzzle);
+    t.RequiredField("bulletPrefab", &EnemyGun::bulletPrefab);
     t.Field("bulletVelocity", &EnemyGun::bulletVelocity);
     t.Field("bulletVelocityReflect", &EnemyGun::bulletVelocityReflect);
     t.Field("fireDelay", &EnemyGun::fireDelay);
@@ -140,15 +139,17 @@ void EnemyGun::Shot() {
     const engine::Vector3 from = muzzle->Position();
     const Player* player = level->GameFactory()->Player();
     if (AngleRadians(Flat(from - p), player->Direction()) * engine::kRad2Deg > maxAngle) return;
-    if (!bulletPrefab) return;  // content without a bullet: the gunner aims but never fires
     engine::SceneObject& shot = GetWorld().Instantiate(*bulletPrefab, from, engine::QuatIdentity());
     level->DynamicObjects()->AddObject("Bullet", &shot);
-#ifdef SPRINGFIST_HAS_BULLET
-    if (Props::Bullet* b = shot.GetComponent<Props::Bullet>()) {
-        b->Init(level);
-        b->Fly(engine::Normalized(Flat(p - from)), bulletVelocity, bulletVelocityReflect);
+    Props::Bullet* b = shot.GetComponent<Props::Bullet>();
+    if (!b) {
+        // Content fault: the copy stays registered (and is cleared with the level) but cannot fly.
+        engine::Log::Error("{}: bulletPrefab '{}' has no Bullet component; the shot does not fly",
+                           engine::ObjectPath(Object()), bulletPrefab.name);
+        return;
     }
-#endif
+    b->Init(level);
+    b->Fly(engine::Normalized(Flat(p - from)), bulletVelocity, bulletVelocityReflect);
 }
 
 void EnemyGun::OnTriggerEnter(engine::Collider& other) { Hit(other); }

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "game/props/bullet.h"
 
 #include "game/enemies/enemy_fixture.h"
 #include "game/enemies/enemy_gun.h"
 #include "services/dynamic_objects/i_dynamic_objects.h"
 #include "services/timer/timer.h"
+#include "services/utils/set_utils.h"
 
 using Game::Enemies::EnemyGun;
 
@@ -49,22 +55,42 @@ TEST(EnemyGun, AimsWhereABulletFiredNowMeetsTheRunningPlayer) {
 
 namespace {
 
-// A bullet with no behaviour: the gunner's cycle is tested on its own.
-const char* kInertBullet = R"({ "name": "InertBullet", "tag": "Bullet" })";
-
+// A gunner on a test level, firing the real bullet at a character who neither fails nor collapses
+// (its bullet trigger is off; bullets vanish on its body). Shots are counted as they appear.
 struct GunLevel : EnemyLevel {
-    explicit GunLevel(engine::Vector3 at, float yaw = 180) : EnemyLevel({{"gunner", at, yaw}}) {
+    explicit GunLevel(engine::Vector3 at, float yaw = 180, const std::vector<EnemyAt>& others = {})
+        : EnemyLevel(With(at, yaw, others)) {
         gun = EnemyAs<EnemyGun>(0);
-        bullet = f.World().Parse(kInertBullet, "inert_bullet.json");
-        gun->bulletPrefab = engine::TemplateRef{bullet, "inert_bullet"};
         f.Player()->IsImmortal = true;
+        f.Player()->GetTransform().Find("BodyTrigger")->Object().GetComponent<engine::Collider>()->SetEnabled(false);
     }
-    int Bullets() {
+    static std::vector<EnemyAt> With(engine::Vector3 at, float yaw, std::vector<EnemyAt> others) {
+        others.insert(others.begin(), EnemyAt{"gunner", at, yaw});
+        return others;
+    }
+    /// Steps one frame and notes the bullets that appeared.
+    void Step() {
+        f.World().Step(1);
         auto group = f.Service<Services::DynamicObjects::IDynamicObjects>().GetObjects("Bullet");
-        return group ? int(group->size()) : 0;
+        if (!group) return;
+        for (engine::SceneObject* b : *group) {
+            if (seen.insert(b->InstanceId()).second) last = b;
+        }
     }
+    void Run(double seconds) {
+        const double end = f.World().Time().unscaledTime + seconds;
+        while (f.World().Time().unscaledTime + 1e-9 < end) Step();
+    }
+    template <class F> bool RunUntil(F&& done, double seconds) {
+        const double end = f.World().Time().unscaledTime + seconds;
+        while (!done() && f.World().Time().unscaledTime < end) Step();
+        return done();
+    }
+    int Bullets() const { return int(seen.size()); }
+
     EnemyGun* gun = nullptr;
-    std::shared_ptr<const engine::Template> bullet;
+    std::set<uint64_t> seen;
+    engine::Ref<engine::SceneObject> last;
 };
 
 }  // namespace
@@ -77,7 +103,7 @@ TEST(EnemyGun, RangeIncludesItsBoundary) {
         const float d = glm::distance(l.gun->GetTransform().Position(), l.f.Player()->GetTransform().Position());
         l.gun->distanceToPlayer = inside ? d : std::nextafter(d, 0.0f);
         l.gun->StartGame();  // the gunner alone; the player stands still
-        l.f.World().Step(1);
+        l.Step();
         EXPECT_EQ(l.gun->IsShooting(), inside);
         EXPECT_EQ(l.gun->TimerAiming()->IsWork(), inside);
     }
@@ -92,26 +118,34 @@ TEST(EnemyGun, FirstShotAfterTheAimingDelayThenOneEveryFireDelay) {
     StartPlay(l.f);
     ASSERT_TRUE(l.gun->IsPlay());
     const double start = l.f.World().Time().time;
-    ASSERT_TRUE(l.f.RunUntil([&] { return l.Bullets() == 1; }, 2.0));
+    ASSERT_TRUE(l.RunUntil([&] { return l.Bullets() == 1; }, 2.0));
     EXPECT_NEAR(l.f.World().Time().time - start, 1.0, 0.03) << "the first shot waits for the aim";
     const double first = l.f.World().Time().time;
-    ASSERT_TRUE(l.f.RunUntil([&] { return l.Bullets() == 2; }, 2.0));
+    // The bullet leaves the muzzle level, at its speed, for where the player will be.
+    const engine::Vector3 aim = EnemyGun::GetPointIntersection(l.gun->muzzle->Position(), l.gun->bulletVelocity,
+                                                               l.f.Player()->GetTransform().Position(),
+                                                               l.f.Player()->Velocity(), {0, 0, 1});
+    const engine::Vector3 muzzleAt = l.gun->muzzle->Position();
+    ASSERT_TRUE(l.RunUntil([&] { return l.Bullets() == 2; }, 2.0));
     EXPECT_NEAR(l.f.World().Time().time - first, 0.5, 0.03);
-    // The bullet starts at the muzzle; the gunner has turned towards where the player will be.
-    auto group = l.f.Service<Services::DynamicObjects::IDynamicObjects>().GetObjects("Bullet");
-    engine::SceneObject* shot = group->back();
-    EXPECT_NEAR(glm::distance(shot->GetTransform().Position(), l.gun->muzzle->Position()), 0, 0.05f);
-    const engine::Vector3 facing = l.gun->GetTransform().Forward();
-    EXPECT_LT(facing.z, -0.9f) << "facing the oncoming player";
+    ASSERT_TRUE(l.last);
+    EXPECT_NEAR(glm::distance(l.last->GetTransform().Position(), muzzleAt), 0, 0.3f);
+    l.Run(0.05);  // its velocity is set at the next physics step
+    ASSERT_TRUE(l.last);
+    const engine::Vector3 v = l.last->GetComponent<engine::RigidBody>()->Velocity();
+    EXPECT_NEAR(v.y, 0, 1e-4f);
+    EXPECT_NEAR(engine::Magnitude(v), l.gun->bulletVelocity, 1e-3f);
+    EXPECT_GT(glm::dot(engine::Normalized(v), engine::Normalized(SetUtils::Vector3SetY(aim - muzzleAt, 0))), 0.99f);
+    EXPECT_LT(l.gun->GetTransform().Forward().z, -0.9f) << "facing the oncoming player";
     // Out of range the cycle stops; back in range the aiming delay starts again.
     l.gun->distanceToPlayer = 1;
-    l.f.World().Step(1);
+    l.Step();
     EXPECT_FALSE(l.gun->IsShooting());
     const int before = l.Bullets();
     l.gun->distanceToPlayer = 100;
-    l.f.World().StepSeconds(0.9);
+    l.Run(0.9);
     EXPECT_EQ(l.Bullets(), before) << "re-entering the range waits for the aiming delay again";
-    l.f.World().StepSeconds(0.2);
+    l.Run(0.2);
     EXPECT_EQ(l.Bullets(), before + 1);
 }
 
@@ -123,9 +157,9 @@ TEST(EnemyGun, TurnsAtItsTurningSpeed) {
     l.gun->TimerAiming()->SetTime(10);
     const engine::Quaternion before = l.gun->GetTransform().Rotation();
     l.gun->StartGame();
-    l.f.World().StepSeconds(1.0);
+    l.Run(1.0);
     EXPECT_NEAR(engine::Angle(before, l.gun->GetTransform().Rotation()), 90, 2);
-    l.f.World().StepSeconds(1.5);
+    l.Run(1.5);
     EXPECT_LT(l.gun->GetTransform().Forward().z, -0.99f) << "it lands on the wanted facing";
 }
 
@@ -139,7 +173,7 @@ TEST(EnemyGun, BehindThePlayerItAimsButFiresNothingWhileItsFireTimerKeepsRestart
     int restarts = 0;
     bool wasWorking = false;
     for (int i = 0; i < 240; ++i) {
-        l.f.World().Step(1);
+        l.Step();
         const bool working = l.gun->TimerFire()->IsWork();
         restarts += working && !wasWorking;
         wasWorking = working;
@@ -154,11 +188,25 @@ TEST(EnemyGun, KnockedOutWhileAimingItNeverFires) {
     l.gun->TimerAiming()->SetTime(1.0f);
     l.gun->distanceToPlayer = 100;
     StartPlay(l.f);
-    l.f.World().StepSeconds(0.5);
+    l.Run(0.5);
     ASSERT_TRUE(l.gun->IsShooting());
     l.gun->TriggerRagdollEnemy();
     EXPECT_FALSE(l.gun->IsShooting());
     EXPECT_FALSE(l.gun->IsPlay());
-    l.f.World().StepSeconds(2);
+    l.Run(2);
     EXPECT_EQ(l.Bullets(), 0);
+}
+
+TEST(EnemyGun, ItsBulletKnocksOutAnEnemyInItsWay) {
+    GunLevel l({0, 0, 40}, 180, {{"standing", {0, 0, 28}}});
+    ASSERT_TRUE(l.Loaded());
+    Game::Enemies::EnemyBehaviour* inTheWay = l.Enemy(1);
+    l.gun->TimerAiming()->SetTime(0.5f);
+    l.gun->distanceToPlayer = 100;
+    StartPlay(l.f);
+    ASSERT_TRUE(l.RunUntil([&] { return l.Bullets() == 1; }, 1.5));
+    ASSERT_TRUE(l.RunUntil([&] { return !inTheWay->IsAlive(); }, 2.0)) << "the bullet never reached it";
+    l.Step();
+    EXPECT_FALSE(l.last) << "the bullet vanished on the enemy";
+    EXPECT_TRUE(l.gun->IsAlive());
 }

@@ -14,6 +14,9 @@
 #include "game/camera/camera_follow.h"
 #include "game/camera/camera_shaker.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/enemy_gun.h"
+#include "game/props/bullet.h"
+#include "services/dynamic_objects/i_dynamic_objects.h"
 #include "game/enemies/enemy_fixture.h"
 
 using Game::Enemies::EnemyBehaviour;
@@ -108,6 +111,10 @@ TEST(Enemy, ArmSpeedGradesThePunchAtAndJustBelowEachThreshold) {
         const bool heavy = std::find(sounds.begin(), sounds.end(), "sounds/heavy_hit_enemy.wav") != sounds.end();
         EXPECT_EQ(light, c.shoved);
         EXPECT_EQ(heavy, c.knockedOut);
+        // The effect of either grade is registered without a group, where the fist touched the body.
+        const auto effects = l.f.Service<Services::DynamicObjects::IDynamicObjects>().GetUnnamedObjects();
+        ASSERT_EQ(effects.size(), (c.shoved || c.knockedOut) ? 1u : 0u);
+        if (!effects.empty()) EXPECT_LT(std::abs(effects[0]->GetTransform().Position().x - 3), 0.8f);
     }
 }
 
@@ -315,4 +322,21 @@ TEST(Enemy, ADestroyedEnemyPutsTheTimeScaleBackToOne) {
     engine::Destroy(&l.Enemy(0)->Object());
     l.f.World().Step(1);
     EXPECT_EQ(l.f.World().Time().timeScale, 1.0f);
+}
+
+TEST(Enemy, ABulletSentAtItMarksItUntilTheBulletIsGone) {
+    EnemyLevel l({{"gunner", {3, 0, 20}}, {"standing", {-3, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    auto* gun = l.EnemyAs<Game::Enemies::EnemyGun>(0);
+    EnemyBehaviour* target = l.Enemy(1);
+    engine::SceneObject& shot = l.f.World().World().Instantiate(*gun->bulletPrefab, {0, 1, 10}, engine::QuatIdentity());
+    auto* bullet = shot.GetComponent<Game::Props::Bullet>();
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_FALSE(target->IsBullet());
+    target->SetBullet(bullet);
+    EXPECT_TRUE(target->IsBullet());
+    engine::Destroy(&shot);
+    EXPECT_TRUE(target->IsBullet()) << "until the destruction takes effect at the end of the frame";
+    l.f.World().Step(1);
+    EXPECT_FALSE(target->IsBullet());
 }

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/assets/type_registry.h"
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigid_body.h"
@@ -23,6 +24,12 @@ void Fracture::Awake() {
     collider = GetComponent<engine::Collider>();
     meshRenderer = GetComponent<engine::MeshRenderer>();
     wall = GetComponentInParent<FractureWall>(true);
+    if (!rb || !collider || !meshRenderer) {
+        engine::Log::Error("{}: Fracture needs a RigidBody, a collider and a MeshRenderer on its object "
+                           "(body {}, collider {}, renderer {})",
+                           engine::ObjectPath(Object()), rb ? "ok" : "missing", collider ? "ok" : "missing",
+                           meshRenderer ? "ok" : "missing");
+    }
 }
 
 void Fracture::Init(FractureWall* owner) { wall = owner; }

@@ -35,6 +35,15 @@ void TellPlayer(engine::SceneObject& other) {
 void FractureWall::Awake() {
     collider = GetComponent<engine::Collider>();
     rb = GetComponent<engine::RigidBody>();
+    // A wall put together wrongly still breaks as far as it can; say once what it lacks.
+    int missingPieces = 0;
+    for (const auto& piece : fractures) missingPieces += !piece;
+    if (!collider || !rb || !visualWall || fractures.empty() || missingPieces > 0) {
+        engine::Log::Error("{}: FractureWall needs a collider, a RigidBody, visualWall and its pieces "
+                           "(collider {}, body {}, visual {}, pieces {}, {} of them empty)",
+                           engine::ObjectPath(Object()), collider ? "ok" : "missing", rb ? "ok" : "missing",
+                           visualWall ? "ok" : "missing", fractures.size(), missingPieces);
+    }
 }
 
 void FractureWall::DestroyWall() {

@@ -384,6 +384,25 @@ TEST(FractureWall, ExplosionsBreakAnIntactWallThroughTheWallOrAnyPiece) {
     }
 }
 
+TEST(FractureWall, AWallPutTogetherWronglySaysWhatItLacksAndStillBreaks) {
+    engine::LogCapture log;
+    TestWorld tw;
+    engine::SceneObject* o = tw.Spawn(R"({ "name": "Bare", "components": [
+        { "type": "FractureWall", "fractures": [ { "ref": "Piece#Fracture" } ] } ],
+        "children": [ { "name": "Piece", "components": [ { "type": "RigidBody", "isKinematic": true }, { "type": "Fracture" } ] } ] })");
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(log.Contains("Bare: FractureWall needs a collider, a RigidBody, visualWall and its pieces "
+                             "(collider missing, body missing, visual missing, pieces 1, 0 of them empty)"));
+    EXPECT_TRUE(log.Contains("Bare/Piece: Fracture needs a RigidBody, a collider and a MeshRenderer on its object "
+                             "(body ok, collider missing, renderer missing)"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+    auto* wall = o->GetComponent<FractureWall>();
+    wall->Explode(Vector3(0, 0, 1), Vector3(0, 0, -1), 3);
+    tw.Step(3);
+    EXPECT_TRUE(wall->firstPunch);
+    EXPECT_FALSE(wall->fractures[0]->Rb()->IsKinematic()) << "the piece it has is freed";
+}
+
 TEST(FractureWall, PieceInitTiesItToAnotherWall) {
     WallScene s(Scene(""));
     ASSERT_TRUE(s.wall);

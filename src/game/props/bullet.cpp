@@ -86,7 +86,10 @@ void Bullet::OnTriggerEnter(engine::Collider& other) {
     reflectToEnemy = false;
     Hit(other);
     Punch(other);
-    ReflectBack(reflectToEnemy);
+    // A bullet already flying away from the fist was struck back by the fist's body in this same
+    // step: turning it round again would send it at the character.
+    const engine::Vector3 fromFist = GetTransform().Position() - other.GetTransform().Position();
+    if (glm::dot(velocityDirection, fromFist) <= 0) ReflectBack(reflectToEnemy);
     if (!isReflect) {
         isReflect = true;
         ClampedSpeedChange(engine::Magnitude(ArmVelocity(*arm)));
@@ -97,6 +100,13 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     StartReflectColor();
     reflectToEnemy = false;
     Hit(collision);
+    // An enemy that hears the contact first falls at once and its body collider leaves physics,
+    // so the bullet may never hear that contact: the knocked-out body it meets next stops it
+    // the same way.
+    if (collision.collider && collision.collider->Object().CompareTag("EnemyInactive")) {
+        SpawnParticle(enemyParticle, FirstContactPoint(collision, GetTransform().Position()));
+        SafeDestroy();
+    }
     engine::SceneObject* body = collision.BodyObject();
     const int armLayer = GetWorld().Project().NameToLayer("Arm");
     if (body && armLayer >= 0 && body->Layer() == armLayer) Punch(collision);
@@ -162,7 +172,10 @@ void Bullet::Reflect(const engine::Collision& collision, bool toEnemy) {
     }
     n = engine::Normalized(n);
     const engine::Vector3 d = velocityDirection;
-    velocityDirection = Flat(d - 2.0f * glm::dot(d, n) * n);
+    // The normal points from the other collider towards the bullet. A bullet already leaving the
+    // surface (sent back by the fist's trigger in the same step, say) keeps its direction:
+    // mirroring it would turn it back into what it just left.
+    if (glm::dot(d, n) < 0) velocityDirection = Flat(d - 2.0f * glm::dot(d, n) * n);
     if (toEnemy) Retarget();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// The automatic player: plays the game through the screens' buttons with scripted taps, as a
-// person would, and reports each finished level.
+// The automatic player: plays the game through the same input a person uses, the scripted
+// pointer. It taps the screens' buttons and, in play, drags the fist through what is in the way.
 
-#include <cstdio>
-#include <string>
+#include "engine/core/random.h"
 
 namespace engine {
 class World;
@@ -13,18 +12,17 @@ namespace app {
 
 class AutoPlayer {
 public:
-    /// Lines go to `out` ("level 3: win in 14.2 s").
-    explicit AutoPlayer(std::FILE* out = stdout) : out_(out) {}
-    /// Looks at the game before a frame and schedules the taps the next frames need.
+    /// `seed` makes its choices repeatable; `skill` from 0 (taps the buttons, never drags) to 1
+    /// (its best).
+    AutoPlayer(int seed, double skill) : random_(seed), skill_(skill) {}
+    /// Looks at the game before a frame and schedules the input the next frames need.
     void BeforeFrame(engine::World& world);
-    int LevelsFinished() const { return finished_; }
 
 private:
-    std::FILE* out_;
-    int finished_ = 0;
-    int playingLevel_ = 0;
-    double startedAt_ = -1;
-    bool reported_ = false;
+    void TapButtons(engine::World& world);
+
+    engine::Random random_;
+    double skill_;
     double nextTapAt_ = 0;  // game seconds; taps wait for the screens' animations
 };
 

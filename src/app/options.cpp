@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -39,6 +40,16 @@ std::string Usage() {
            "  --at SECONDS           game time of the screenshot (default 0)\n"
            "  --size WxH             window size in pixels (default 540x960)\n"
            "  --autoplay             let the automatic player play\n"
+           "  --seed N               random seed of the automatic player and the game (default 1)\n"
+           "  --skill S              how well the automatic player plays, 0 (only taps buttons) to 1\n"
+           "                         (its best; default 1)\n"
+           "  --record FILE          write the run's input (pointer events by frame, seed, start level)\n"
+           "  --replay FILE          play a recorded run back headless or in the window and check\n"
+           "                         that it ends the same (exit 1 when it does not)\n"
+           "  --check-levels         play every level template headless and print a table of wins,\n"
+           "                         times and knock-outs; exit 1 when a level is never won at skill 1\n"
+           "  --seeds N              --check-levels: runs per level, with seeds 1 to N (default 3)\n"
+           "  --levels A,B           --check-levels: only these templates (levels/start-1 or start-1)\n"
            "  --help                 show this text\n";
 }
 
@@ -126,12 +137,66 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.height = h;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--seed") {
+            const std::string* v = value("a seed");
+            if (!v) return r;
+            int n = 0;
+            if (!ParseInt(*v, n) || n < 0) {
+                r.error = "--seed: expected a whole number >= 0, got '" + *v + "'";
+                return r;
+            }
+            o.seed = n;
+        } else if (a == "--skill") {
+            const std::string* v = value("a skill from 0 to 1");
+            if (!v) return r;
+            if (!ParseDouble(*v, o.skill) || o.skill < 0 || o.skill > 1) {
+                r.error = "--skill: expected a number from 0 to 1, got '" + *v + "'";
+                return r;
+            }
+        } else if (a == "--record" || a == "--replay") {
+            const std::string* v = value("a file name");
+            if (!v) return r;
+            if (v->empty()) {
+                r.error = a + ": expected a file name, got an empty name";
+                return r;
+            }
+            (a == "--record" ? o.record : o.replay) = *v;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
+        } else if (a == "--seeds") {
+            const std::string* v = value("a number of seeds");
+            if (!v) return r;
+            if (!ParseInt(*v, o.seeds) || o.seeds < 1 || o.seeds > 1000) {
+                r.error = "--seeds: expected a whole number from 1 to 1000, got '" + *v + "'";
+                return r;
+            }
+        } else if (a == "--levels") {
+            const std::string* v = value("template names");
+            if (!v) return r;
+            o.onlyLevels.clear();
+            size_t start = 0;
+            while (start <= v->size()) {
+                const size_t comma = std::min(v->find(',', start), v->size());
+                if (comma > start) o.onlyLevels.push_back(v->substr(start, comma - start));
+                start = comma + 1;
+            }
+            if (o.onlyLevels.empty()) {
+                r.error = "--levels: expected template names separated by commas, got '" + *v + "'";
+                return r;
+            }
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
         }
     }
-    if (o.headless && !o.frames && !o.seconds && !o.help) {
+    if (o.help) return r;
+    if (!o.replay.empty() && (o.autoplay || !o.record.empty() || o.checkLevels)) {
+        r.error = "--replay plays a recorded run: it takes no --autoplay, --record or --check-levels";
+    } else if (o.checkLevels && (!o.record.empty() || o.frames || o.seconds || !o.screenshot.empty())) {
+        r.error = "--check-levels runs on its own: it takes no --record, --frames, --seconds or --screenshot";
+    } else if ((!o.onlyLevels.empty()) && !o.checkLevels) {
+        r.error = "--levels needs --check-levels";
+    } else if (o.headless && !o.frames && !o.seconds && o.replay.empty() && !o.checkLevels) {
         r.error = "--headless needs --frames N or --seconds S";
     } else if (!o.headless && (o.frames || o.seconds)) {
         r.error = "--frames and --seconds need --headless";

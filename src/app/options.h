@@ -20,6 +20,13 @@ struct Options {
     double screenshotAt = 0;         // game seconds
     int width = 540, height = 960;   // window size in pixels
     bool autoplay = false;
+    std::optional<int> seed;         // the automatic player's and the world's random seed
+    double skill = 1;                // the automatic player: 0 only taps buttons, 1 plays its best
+    std::string record;              // write the run's input to this file
+    std::string replay;              // play the input of this file back
+    bool checkLevels = false;        // play every level template headless and print a table
+    int seeds = 3;                   // --check-levels: runs per level template, seeds 1..N
+    std::vector<std::string> onlyLevels;  // --check-levels: these templates only (empty: all)
     bool help = false;
 };
 

@@ -5,20 +5,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "app/autoplay.h"
+#include "app/check_levels.h"
+#include "app/game_access.h"
+#include "app/level_watch.h"
+#include "app/run_record.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/platform/frame_pacer.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
+#include "services/data/progress.h"
 
 namespace app {
 
 std::string DataDir(const Options& options) {
     if (!options.dataDir.empty()) return options.dataDir;
+    // A replay or a level check never touches the player's own progress unless asked to.
+    if (!options.replay.empty() || options.checkLevels) return "";
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/springfist";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/springfist";
     return ".springfist";
@@ -44,27 +53,154 @@ engine::WorldOptions MakeWorldOptions(const Options& o) {
     return w;
 }
 
-// Opens (or repairs) the preference store before anything reads it; `--level` overrides the
-// stored level number before the game loads its progress.
-void PrepareStore(engine::World& world, const Options& o) {
-    auto& prefs = world.Get<engine::Preferences>();
-    if (o.level) {
-        prefs.SetInt("level", *o.level);
-        prefs.Save();
+// One run of the game, whatever drives it: the automatic player, a recording, a replay, and the
+// per-level lines. The loops below call Before and After around every frame.
+class Session {
+public:
+    Session(const Options& o, engine::World& world) : o_(o), world_(world), autoplay_(o.seed.value_or(1), o.skill) {}
+    ~Session() {
+        if (auto* input = world_.Find<engine::Input>()) input->SetEventObserver({});
     }
-}
+
+    // Loads the record to play back, if any. False (and a message) when it cannot be used.
+    bool LoadReplay() {
+        if (o_.replay.empty()) return true;
+        std::string error;
+        replay_ = std::make_unique<RunRecord>();
+        if (!replay_->Load(o_.replay, error)) {
+            std::fprintf(stderr, "springfist: %s\n", error.c_str());
+            return false;
+        }
+        return true;
+    }
+    const RunRecord* Replay() const { return replay_.get(); }
+
+    // Before the scene loads: the seed, the stored progress a replay starts from, `--level`.
+    void PrepareStore() {
+        auto& prefs = world_.Get<engine::Preferences>();
+        int seed = o_.seed.value_or(1);
+        if (replay_) {
+            seed = replay_->seed;
+            prefs.SetInt("level", replay_->startLevel);
+            prefs.SetInt("money", replay_->startMoney);
+            prefs.Save();
+            world_.Get<engine::Input>().SetScreenSize(replay_->width, replay_->height);
+        } else if (o_.level) {
+            prefs.SetInt("level", *o_.level);
+            prefs.Save();
+        }
+        world_.GetRandom().InitState(seed);
+        if (!o_.record.empty()) {
+            record_ = std::make_unique<RunRecord>();
+            record_->seed = seed;
+            auto& time = world_.GetTime();
+            world_.Get<engine::Input>().SetEventObserver(
+                [this, &time](const engine::InputEvent& e) { record_->events.push_back({time.frameCount, e}); });
+        }
+    }
+
+    // After the scene loaded: where the recorded run starts.
+    void Started() {
+        if (!record_) return;
+        if (Infrastructure::Progress* p = CurrentProgress(world_)) {
+            record_->startLevel = p->level();
+            record_->startMoney = p->money();
+        }
+        const engine::Input& input = world_.Get<engine::Input>();
+        record_->width = input.ScreenWidth();
+        record_->height = input.ScreenHeight();
+    }
+
+    // The frame time of the next frame: the recorded one when replaying, else `live`.
+    float FrameTime(float live) const {
+        return replay_ ? replay_->FrameSeconds(world_.GetTime().frameCount) : live;
+    }
+    bool ReplayDone() const { return replay_ && world_.GetTime().frameCount >= replay_->frames; }
+
+    void Before() {
+        if (replay_) {
+            engine::Input& input = world_.Get<engine::Input>();
+            input.ClearScheduled();  // in the window, the replay's events replace the person's
+            const int64_t frame = world_.GetTime().frameCount;
+            while (nextEvent_ < replay_->events.size() && replay_->events[nextEvent_].frame <= frame) {
+                if (replay_->events[nextEvent_].frame == frame) input.Push(replay_->events[nextEvent_].event);
+                ++nextEvent_;
+            }
+        } else if (o_.autoplay) {
+            autoplay_.BeforeFrame(world_);
+        }
+    }
+
+    void After(float dt) {
+        if (record_) record_->AddFrameTime(world_.GetTime().frameCount - 1, dt);
+        watch_.AfterFrame(world_);
+    }
+
+    // Writes the record and checks a replay's end. Returns the exit code.
+    int Finish() {
+        int code = 0;
+        Infrastructure::Progress* p = CurrentProgress(world_);
+        const int endLevel = p ? p->level() : 0, endMoney = p ? p->money() : 0;
+        std::vector<std::string> lines;
+        for (const LevelResult& r : watch_.Results()) lines.push_back(ResultLine(r));
+        if (record_) {
+            record_->frames = world_.GetTime().frameCount;
+            record_->results = lines;
+            record_->endLevel = endLevel;
+            record_->endMoney = endMoney;
+            std::string error;
+            if (!record_->Save(o_.record, error)) {
+                std::fprintf(stderr, "springfist: %s\n", error.c_str());
+                code = 1;
+            } else {
+                std::printf("springfist: recorded %lld frames to %s\n", (long long)record_->frames, o_.record.c_str());
+            }
+        }
+        if (replay_) {
+            const bool same = world_.GetTime().frameCount == replay_->frames && lines == replay_->results &&
+                              endLevel == replay_->endLevel && endMoney == replay_->endMoney;
+            if (same) {
+                std::printf("springfist: replay of %s ended as recorded (%lld frames, level %d, money %d)\n",
+                            o_.replay.c_str(), (long long)replay_->frames, endLevel, endMoney);
+            } else {
+                std::printf("springfist: replay of %s did not end as recorded: %lld frames, %zu levels finished, "
+                            "level %d, money %d; recorded %lld frames, %zu levels, level %d, money %d\n",
+                            o_.replay.c_str(), (long long)world_.GetTime().frameCount, lines.size(), endLevel,
+                            endMoney, (long long)replay_->frames, replay_->results.size(), replay_->endLevel,
+                            replay_->endMoney);
+                code = 1;
+            }
+        }
+        return code;
+    }
+
+private:
+    const Options& o_;
+    engine::World& world_;
+    AutoPlayer autoplay_;
+    LevelWatch watch_;
+    std::unique_ptr<RunRecord> record_;
+    std::unique_ptr<RunRecord> replay_;
+    size_t nextEvent_ = 0;
+};
 
 int RunHeadless(const Options& o) {
     engine::World world(MakeWorldOptions(o));
-    PrepareStore(world, o);
+    Session session(o, world);
+    if (!session.LoadReplay()) return 1;
+    session.PrepareStore();
     if (!world.LoadScene(o.scene)) return 1;
+    session.Started();
     auto& time = world.GetTime();
-    AutoPlayer autoplay;
     auto frame = [&] {
-        if (o.autoplay) autoplay.BeforeFrame(world);
-        world.Frame(time.FixedFrameTime());
+        session.Before();
+        const float dt = session.FrameTime(time.FixedFrameTime());
+        world.Frame(dt);
+        session.After(dt);
     };
-    if (o.frames) {
+    if (session.Replay()) {
+        while (!session.ReplayDone() && !world.QuitRequested()) frame();
+    } else if (o.frames) {
         for (int i = 0; i < *o.frames && !world.QuitRequested(); ++i) frame();
     } else {
         // Whole frames until the game time reaches the request; the frame time may change as the
@@ -72,7 +208,7 @@ int RunHeadless(const Options& o) {
         const double end = *o.seconds;
         while (time.unscaledTime + 1e-9 < end && !world.QuitRequested()) frame();
     }
-    return 0;
+    return session.Finish();
 }
 
 // The window's loop: real frame times paced to the game's target frame rate.
@@ -101,28 +237,33 @@ int RunWindowed(const Options& o) {
         std::fprintf(stderr, "springfist: cannot draw in the window: %s\n", error.c_str());
         return 1;
     }
-    PrepareStore(world, o);
+    Session session(o, world);
+    if (!session.LoadReplay()) return 1;
+    session.PrepareStore();
     if (!world.LoadScene(o.scene)) return 1;
+    session.Started();
     engine::Log::Info("Window {}x{}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription());
 
-    AutoPlayer autoplay;
     const bool screenshot = !o.screenshot.empty();
     auto& time = world.GetTime();
     engine::FramePacer pacer(engine::Platform::Now());
-    while (!world.QuitRequested()) {
+    while (!world.QuitRequested() && !session.ReplayDone()) {
         platform->PumpEvents(world);
         if (world.QuitRequested()) break;
         // A screenshot steps fixed frame times (as headless), so that the picture shows the
-        // asked game time however slowly the machine draws, and ignores focus.
-        const std::optional<float> frame = pacer.BeginFrame(engine::Platform::Now(), screenshot || platform->Focused());
+        // asked game time however slowly the machine draws, and ignores focus. So does a replay,
+        // which steps the recorded frame times.
+        const bool fixedSteps = screenshot || session.Replay();
+        const std::optional<float> frame = pacer.BeginFrame(engine::Platform::Now(), fixedSteps || platform->Focused());
         if (!frame) {
             platform->WaitForEvent(100);  // out of focus: no frames, no game time
             continue;
         }
-        const float dt = screenshot ? time.FixedFrameTime() : *frame;
+        session.Before();
+        const float dt = session.FrameTime(screenshot ? time.FixedFrameTime() : *frame);
         platform->BeginFrame(dt);
-        if (o.autoplay) autoplay.BeforeFrame(world);
         world.Frame(dt);
+        session.After(dt);
         platform->EndFrame();
         if (screenshot && time.unscaledTime + 1e-9 >= o.screenshotAt) {
             if (!platform->SaveScreenshot(o.screenshot, error)) {
@@ -135,12 +276,13 @@ int RunWindowed(const Options& o) {
         platform->Present();
         if (!screenshot) engine::Platform::SleepUntil(pacer.FrameDeadline(time.targetFrameRate));
     }
-    return 0;
+    return session.Finish();
 }
 
 }  // namespace
 
 int Run(const Options& o) {
+    if (o.checkLevels) return CheckLevels(o);
     if (o.headless) return RunHeadless(o);
     return RunWindowed(o);
 }

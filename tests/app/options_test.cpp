@@ -36,6 +36,13 @@ TEST(Options, GoodValuesAreParsed) {
         {{"--screenshot", "shot.png", "--at", "1.5"},
          [](const Options& o) { return o.screenshot == "shot.png" && o.screenshotAt == 1.5; }},
         {{"--size", "720x1280"}, [](const Options& o) { return o.width == 720 && o.height == 1280; }},
+        {{"--seed", "7", "--skill", "0.5"}, [](const Options& o) { return o.seed == 7 && o.skill == 0.5; }},
+        {{"--headless", "--replay", "run.txt"}, [](const Options& o) { return o.replay == "run.txt"; }},
+        {{"--autoplay", "--record", "run.txt"}, [](const Options& o) { return o.record == "run.txt" && o.autoplay; }},
+        {{"--check-levels", "--seeds", "5", "--levels", "start-1,,levels/demo"},
+         [](const Options& o) {
+             return o.checkLevels && o.seeds == 5 && o.onlyLevels == std::vector<std::string>{"start-1", "levels/demo"};
+         }},
         {{"--help"}, [](const Options& o) { return o.help; }},
         {{"-h"}, [](const Options& o) { return o.help; }},
         {{"--headless", "--help"}, [](const Options& o) { return o.help; }},  // help needs no frame count
@@ -73,6 +80,14 @@ TEST(Options, BadArgumentsGiveOneLineErrors) {
         {{"--size", "640x"}, "--size: expected WxH in pixels (each 64-16384), got '640x'"},
         {{"--at", "-1"}, "--at: expected seconds >= 0, got '-1'"},
         {{"--headless"}, "--headless needs --frames N or --seconds S"},
+        {{"--skill", "1.5"}, "--skill: expected a number from 0 to 1, got '1.5'"},
+        {{"--seed", "-3"}, "--seed: expected a whole number >= 0, got '-3'"},
+        {{"--seeds", "0"}, "--seeds: expected a whole number from 1 to 1000, got '0'"},
+        {{"--levels", ","}, "--levels: expected template names separated by commas, got ','"},
+        {{"--levels", "start-1"}, "--levels needs --check-levels"},
+        {{"--replay", "a", "--autoplay"}, "--replay plays a recorded run: it takes no --autoplay, --record or --check-levels"},
+        {{"--check-levels", "--frames", "4"},
+         "--check-levels runs on its own: it takes no --record, --frames, --seconds or --screenshot"},
         {{"--frames", "5"}, "--frames and --seconds need --headless"},
     };
     for (const auto& c : cases) {

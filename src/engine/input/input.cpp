@@ -48,6 +48,8 @@ void Input::Schedule(int framesFromNow, const InputEvent& event) {
     scheduled_[slot].push_back(event);
 }
 
+void Input::ClearScheduled() { scheduled_.clear(); }
+
 bool Input::ScriptIdle() const {
     return std::all_of(scheduled_.begin(), scheduled_.end(), [](const auto& v) { return v.empty(); });
 }
@@ -121,7 +123,10 @@ void Input::OnFrameBegin(float dt) {
     if (!scheduled_.empty()) {
         std::vector<InputEvent> events = std::move(scheduled_.front());
         scheduled_.pop_front();
-        for (const InputEvent& e : events) Apply(e);
+        for (const InputEvent& e : events) {
+            if (observer_) observer_(e);
+            Apply(e);
+        }
     }
 
     const Finger* primary = fingers_.empty() ? nullptr : &fingers_.front();

@@ -160,6 +160,11 @@ public:
     bool ScriptIdle() const;
     /// The world's scripted driver (tests, the automatic player).
     ScriptedInput& Script() { return script_; }
+    /// Drops every queued event, scripted or from the window (a replay feeds its own instead).
+    void ClearScheduled();
+    /// Called with every event as the frame's input phase applies it, in order, before the
+    /// frame's finger events are raised: what a recording of the run keeps. Empty: none.
+    void SetEventObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
     /// Decides whether a press at a screen point starts over a UI raycast target; set by the UI.
     void SetGuiHitTest(std::function<bool(Vector2)> hitTest) { guiHitTest_ = std::move(hitTest); }
 
@@ -170,6 +175,7 @@ private:
     std::vector<Finger> fingers_;
     std::deque<std::vector<InputEvent>> scheduled_;  // front: the next frame
     std::function<bool(Vector2)> guiHitTest_;
+    std::function<void(const InputEvent&)> observer_;
     Vector2 pointerPosition_{0, 0};
     bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
     bool keyHeld_[size_t(Key::Count)] = {};

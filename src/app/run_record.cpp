@@ -1,0 +1,186 @@
+#include "app/run_record.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+constexpr const char* kHeader = "springfist-run 1";
+
+const char* TypeName(engine::InputEvent::Type t) {
+    using T = engine::InputEvent::Type;
+    switch (t) {
+        case T::PointerDown: return "down";
+        case T::PointerMove: return "move";
+        case T::PointerUp: return "up";
+        case T::Hover: return "hover";
+        case T::KeyDown: return "keydown";
+        case T::KeyUp: return "keyup";
+        case T::Resize: return "resize";
+    }
+    return "hover";
+}
+
+bool TypeFromName(const std::string& s, engine::InputEvent::Type& out) {
+    using T = engine::InputEvent::Type;
+    const struct {
+        const char* name;
+        T type;
+    } table[] = {{"down", T::PointerDown}, {"move", T::PointerMove}, {"up", T::PointerUp}, {"hover", T::Hover},
+                 {"keydown", T::KeyDown},  {"keyup", T::KeyUp},     {"resize", T::Resize}};
+    for (const auto& e : table) {
+        if (s == e.name) {
+            out = e.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Floats written with 9 significant digits read back to the same bits.
+std::string F(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", double(v));
+    return b;
+}
+
+}  // namespace
+
+float RunRecord::FrameSeconds(int64_t frame) const {
+    float s = 1.0f / 60.0f;
+    for (const FrameTime& t : frameTimes) {
+        if (t.frame > frame) break;
+        s = t.seconds;
+    }
+    return s;
+}
+
+void RunRecord::AddFrameTime(int64_t frame, float seconds) {
+    if (!frameTimes.empty() && frameTimes.back().seconds == seconds) return;
+    frameTimes.push_back({frame, seconds});
+}
+
+bool RunRecord::Save(const std::string& path, std::string& error) const {
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) {
+        error = path + ": cannot write the run record";
+        return false;
+    }
+    out << kHeader << "\n";
+    out << "seed " << seed << "\n";
+    out << "start-level " << startLevel << "\n";
+    out << "start-money " << startMoney << "\n";
+    out << "screen " << width << " " << height << "\n";
+    for (const FrameTime& t : frameTimes) out << "dt " << t.frame << " " << F(t.seconds) << "\n";
+    for (const Event& e : events) {
+        out << "event " << e.frame << " " << TypeName(e.event.type);
+        using T = engine::InputEvent::Type;
+        if (e.event.type == T::KeyDown || e.event.type == T::KeyUp) {
+            out << " " << engine::KeyName(e.event.key);
+        } else {
+            if (e.event.type != T::Resize) out << " " << e.event.finger;
+            out << " " << F(e.event.position.x) << " " << F(e.event.position.y);
+        }
+        out << "\n";
+    }
+    out << "frames " << frames << "\n";
+    for (const std::string& r : results) out << "result " << r << "\n";
+    out << "end-level " << endLevel << "\n";
+    out << "end-money " << endMoney << "\n";
+    out.flush();
+    if (!out) {
+        error = path + ": cannot write the run record";
+        return false;
+    }
+    return true;
+}
+
+bool RunRecord::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot read the run record";
+        return false;
+    }
+    *this = RunRecord();
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = path + ":" + std::to_string(lineNo) + ": " + what;
+        return false;
+    };
+    if (!std::getline(in, line) || line != kHeader) {
+        lineNo = 1;
+        return fail(std::string("expected the header '") + kHeader + "'");
+    }
+    lineNo = 1;
+    bool sawFrames = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty()) continue;
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        auto finite = [](float v) { return std::isfinite(v); };
+        if (key == "seed") {
+            if (!(s >> seed)) return fail("expected 'seed N'");
+        } else if (key == "start-level") {
+            if (!(s >> startLevel) || startLevel < 1) return fail("expected 'start-level N' with N >= 1");
+        } else if (key == "start-money") {
+            if (!(s >> startMoney)) return fail("expected 'start-money N'");
+        } else if (key == "screen") {
+            if (!(s >> width >> height) || width < 1 || height < 1 || width > 16384 || height > 16384)
+                return fail("expected 'screen W H' in pixels");
+        } else if (key == "dt") {
+            FrameTime t;
+            if (!(s >> t.frame >> t.seconds) || t.frame < 0 || !finite(t.seconds) || t.seconds < 0 || t.seconds > 1)
+                return fail("expected 'dt FRAME SECONDS' with 0 <= SECONDS <= 1");
+            if (!frameTimes.empty() && t.frame <= frameTimes.back().frame) return fail("frame times out of order");
+            frameTimes.push_back(t);
+        } else if (key == "event") {
+            Event e;
+            std::string type;
+            if (!(s >> e.frame >> type) || e.frame < 0 || !TypeFromName(type, e.event.type))
+                return fail("expected 'event FRAME down|move|up|hover|keydown|keyup|resize ...'");
+            if (!events.empty() && e.frame < events.back().frame) return fail("events out of frame order");
+            using T = engine::InputEvent::Type;
+            if (e.event.type == T::KeyDown || e.event.type == T::KeyUp) {
+                std::string key;
+                if (!(s >> key) || (e.event.key = engine::KeyFromName(key)) == engine::Key::None)
+                    return fail("expected a key name");
+            } else {
+                if (e.event.type != T::Resize && (!(s >> e.event.finger) || e.event.finger < 0 || e.event.finger > 64))
+                    return fail("expected a finger number from 0 to 64");
+                if (!(s >> e.event.position.x >> e.event.position.y) || !finite(e.event.position.x) ||
+                    !finite(e.event.position.y))
+                    return fail("expected a position X Y in pixels");
+            }
+            events.push_back(e);
+        } else if (key == "frames") {
+            if (!(s >> frames) || frames < 0) return fail("expected 'frames N'");
+            sawFrames = true;
+        } else if (key == "result") {
+            std::string rest;
+            std::getline(s >> std::ws, rest);
+            results.push_back(rest);
+        } else if (key == "end-level") {
+            if (!(s >> endLevel)) return fail("expected 'end-level N'");
+        } else if (key == "end-money") {
+            if (!(s >> endMoney)) return fail("expected 'end-money N'");
+        } else {
+            return fail("unknown entry '" + key + "'");
+        }
+    }
+    if (!sawFrames) {
+        error = path + ": the record ends before its 'frames' line (was the run cut short?)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,100 @@
+// The automatic player's tools, run as a developer runs them: the level check's table and exit
+// code, and a recorded run that replays to the same end.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // stdout, and stderr when asked for
+};
+
+// Runs the game from the source folder (where content/ is); a hang ends after two minutes.
+Outcome Game(const std::string& args, bool withStderr = true) {
+    const std::string cmd = std::string("cd '") + SPRINGFIST_SOURCE_DIR + "' && timeout 120 '" + SPRINGFIST_BINARY +
+                            "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+    Outcome out;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+std::string Lines(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0) out += line + "\n";
+    }
+    return out;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+TEST(CheckLevels, PlaysTheNamedLevelsAndPrintsOneRowEach) {
+    const Outcome r = Game("--check-levels --seeds 1 --levels start-1,levels/start-2", false);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("template"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("levels/start-1            1/1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("levels/start-2            1/1"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("levels/start-3"), std::string::npos) << "only the levels asked for\n" << r.output;
+
+    const Outcome none = Game("--check-levels --levels no-such-level");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.output.find("--levels names no level template"), std::string::npos) << none.output;
+}
+
+TEST(Replay, ARecordedRunReplaysToTheSameFramesOutcomeAndProgress) {
+    TempDir dir;
+    const std::string rec = dir.Path("run.txt");
+    const Outcome played = Game("--headless --autoplay --seed 3 --seconds 20 --level 1 --data-dir '" + dir.Path("a") +
+                                "' --record '" + rec + "'", false);
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    const std::string results = Lines(played.output, "level ");
+    ASSERT_NE(results, "") << played.output;
+    const std::string record = Read(rec);
+    EXPECT_NE(record.find("\nseed 3\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\nstart-level 1\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\nevent "), std::string::npos) << record;
+
+    const Outcome replayed = Game("--headless --replay '" + rec + "' --data-dir '" + dir.Path("b") + "'", false);
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_EQ(Lines(replayed.output, "level "), results);
+    EXPECT_NE(replayed.output.find("ended as recorded"), std::string::npos) << replayed.output;
+
+    // Without its taps the run cannot end the same way, and the replay says so.
+    std::istringstream in(record);
+    std::string line, cut;
+    while (std::getline(in, line)) {
+        if (line.rfind("event ", 0) != 0) cut += line + "\n";
+    }
+    std::ofstream(dir.Path("cut.txt")) << cut;
+    const Outcome differs = Game("--headless --replay '" + dir.Path("cut.txt") + "'", false);
+    EXPECT_EQ(differs.exitCode, 1) << differs.output;
+    EXPECT_NE(differs.output.find("did not end as recorded"), std::string::npos) << differs.output;
+
+    std::ofstream(dir.Path("bad.txt")) << "springfist-run 1\nseed 1\nevent 4 wiggle 0 1 2\nframes 10\n";
+    const Outcome bad = Game("--headless --replay '" + dir.Path("bad.txt") + "'");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find(dir.Path("bad.txt") + ":3: expected 'event FRAME"), std::string::npos) << bad.output;
+}

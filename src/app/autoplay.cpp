@@ -34,7 +34,10 @@ engine::SceneObject* Child(engine::Component* screen, const char* path) {
 }
 }  // namespace
 
-void AutoPlayer::BeforeFrame(engine::World& world) { TapButtons(world); }
+void AutoPlayer::BeforeFrame(engine::World& world) {
+    watch_.AfterFrame(world);  // what the last frame ended with
+    TapButtons(world);
+}
 
 void AutoPlayer::TapButtons(engine::World& world) {
     Infrastructure::Game* game = FindGame(world);

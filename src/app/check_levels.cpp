@@ -66,7 +66,7 @@ Outcome Play(const Options& o, const Job& job) {
         prefabs->isDemo = true;
         game->StateMachine->Enter<Infrastructure::States::ResetState>();
     }
-    AutoPlayer player(job.seed, o.skill);
+    AutoPlayer player(nullptr, job.seed, o.skill);
     LevelWatch watch(nullptr);
     auto& time = world.GetTime();
     while (watch.Results().empty() && time.unscaledTime < kGiveUpSeconds + 5 && !world.QuitRequested()) {

@@ -11,8 +11,8 @@
 namespace app {
 
 std::string ResultLine(const LevelResult& r) {
-    return fmt::format("level {} {}: {} in {:.1f} s, {} knocked out", r.number, r.level, r.won ? "win" : "fail",
-                       r.seconds, r.knockedOut);
+    return fmt::format("level {}: {} in {:.1f} s ({}, {} knocked out)", r.number, r.won ? "win" : "fail", r.seconds,
+                       r.level, r.knockedOut);
 }
 
 double LevelWatch::SecondsInPlay(engine::World& world) const {

@@ -25,7 +25,7 @@ struct LevelResult {
     int knockedOut = 0;    // enemies of the level knocked out at the outcome
 };
 
-/// "level 3 levels/start-3: win in 14.2 s, 2 knocked out"
+/// "level 3: win in 14.2 s (levels/start-3, 2 knocked out)"
 std::string ResultLine(const LevelResult& r);
 
 class LevelWatch {

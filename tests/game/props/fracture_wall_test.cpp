@@ -259,6 +259,21 @@ TEST(FractureWall, TheCharactersFistDraggedIntoTheWallBreaksIt) {
     }
 }
 
+TEST(FractureWall, AFistCarriedPastAtRestOnlyBumpsIt) {
+    // The character runs by a wall standing in its fist's way: the fist at rest strikes it at
+    // running speed, which is not a punch.
+    PropsFixture p(Place("props/wall", "[-2, 0, 12]"));
+    ASSERT_TRUE(p.ok);
+    FractureWall* wall = p.Level().GetTransform().Find("Wall")->Object().GetComponent<FractureWall>();
+    ASSERT_TRUE(wall);
+    engine::LogCapture log;
+    StartPlay(p.f);
+    p.StepSeconds(4);
+    ASSERT_GT(p.f.Player()->GetTransform().Position().z, 14) << "the character ran past the wall";
+    EXPECT_GT(LoggedImpulse(log, "Punch"), 0) << "the fist struck the wall";
+    EXPECT_FALSE(wall->firstPunch);
+}
+
 TEST(FractureWall, RealEnemiesBreakItAliveOrFlungAsARagdoll) {
     // A standing enemy just in front of the wall: shoved into it alive, or blown into it by an
     // explosion behind it (the wall itself out of the blast's reach).

@@ -9,6 +9,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/world.h"
 #include "game/camera/camera_follow.h"
@@ -339,4 +340,24 @@ TEST(Enemy, ABulletSentAtItMarksItUntilTheBulletIsGone) {
     EXPECT_TRUE(target->IsBullet()) << "until the destruction takes effect at the end of the frame";
     l.f.World().Step(1);
     EXPECT_FALSE(target->IsBullet());
+}
+
+TEST(Enemy, TheCharactersFistDraggedIntoItKnocksItOut) {
+    // The enemy waits ahead of the running character's fist.
+    EnemyLevel l({{"standing", {-0.4f, 0, 4.5f}}});
+    ASSERT_TRUE(l.Loaded());
+    EnemyBehaviour* e = l.Enemy(0);
+    l.f.Player()->IsImmortal = true;
+    StartPlay(l.f);
+    const engine::Camera* camera = engine::Camera::Main(l.f.World().World());
+    ASSERT_NE(camera, nullptr);
+    const engine::Transform& fist = *l.f.Player()->GetTransform().Find("Fist");
+    ASSERT_LT(fist.Position().z, 2) << "the flick starts well before the enemy";
+    const engine::Vector3 s = camera->WorldToScreenPoint(fist.Position());
+    // A flick up the screen: the fist shoots forward at its full drag speed.
+    l.f.World().Script().Press({s.x, s.y}).MoveTo({s.x, s.y + 400}, 1).MoveTo({s.x, s.y + 400}, 60).Release();
+    ASSERT_TRUE(l.f.RunUntil([&] { return !e->IsAlive(); }, 1.0))
+        << "the fist never knocked it out; it is at z = " << fist.Position().z;
+    EXPECT_TRUE(AllBonesTagged(*e, "EnemyInactive"));
+    EXPECT_TRUE(l.f.Factory().CameraFollow()->shaker->IsShaking());
 }

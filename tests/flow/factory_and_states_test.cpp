@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
+#include "engine/core/assert.h"
+#include "engine/core/log.h"
 #include "flow/managers/prefab_manager.h"
 #include "flow/managers/project_manager.h"
 #include "flow/states/boot_state.h"
@@ -97,4 +99,33 @@ TEST(GameStateMachine, BootExitsBootResetAndLoadOnceAndACycleExitsEachStateItLea
     EXPECT_EQ(m.ExitCount<BootState>(), 1);
     f.World().Step(1);
     EXPECT_EQ(f.Level()->Object().Name(), "Start2");
+}
+
+namespace {
+// A state no machine has in its table.
+class NowhereState : public Interfaces::IState {
+public:
+    void Enter() override {}
+    void Exit() override {}
+};
+}  // namespace
+
+TEST(GameStateMachineDeathTest, AStateNotInTheTableStopsATestBuild) {
+    FlowFixture f;
+    ASSERT_TRUE(f.Booted());
+    EXPECT_DEATH(f.Machine().Enter<NowhereState>(), "assertion failed: .*state .*NowhereState is not in the state table");
+}
+
+TEST(GameStateMachine, AStateNotInTheTableWhereAssertsOnlyLogLeavesTheCurrentStateAlone) {
+    FlowFixture f;
+    ASSERT_TRUE(f.Booted());
+    ASSERT_TRUE(f.In<GameIdleState>());
+    const int exits = f.Machine().ExitCount<GameIdleState>();
+    engine::SetAssertsFatal(false);
+    engine::LogCapture log;
+    f.Machine().Enter<NowhereState>();
+    engine::SetAssertsFatal(true);
+    EXPECT_TRUE(f.In<GameIdleState>());
+    EXPECT_EQ(f.Machine().ExitCount<GameIdleState>(), exits);
+    EXPECT_TRUE(log.Contains("is not in the state table"));
 }

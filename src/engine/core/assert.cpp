@@ -1,5 +1,7 @@
 #include "engine/core/assert.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,14 @@ const char* ShortPath(const char* file) {
     return src ? src + 1 : file;
 }
 }  // namespace
+
+std::string TypeNameOf(std::type_index type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    return out;
+}
 
 bool AssertsFatal() { return fatal.load(std::memory_order_relaxed); }
 void SetAssertsFatal(bool on) { fatal.store(on, std::memory_order_relaxed); }

@@ -14,8 +14,13 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 namespace engine {
+
+/// The readable name of a type ("engine::Tweens"), for messages.
+std::string TypeNameOf(std::type_index type);
 
 /// Whether a failed assertion stops the program. Defaults to true without NDEBUG, else false.
 bool AssertsFatal();

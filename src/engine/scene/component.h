@@ -56,6 +56,8 @@ public:
     }
 
     template <class T> T* GetComponent() const;
+    /// The first component of type T on the owning object, which must have one (asserts).
+    template <class T> T& GetRequiredComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent(bool includeInactive = false) const;
 

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/transform.h"
@@ -62,6 +64,14 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
         }
         return nullptr;
+    }
+    /// The first component of type T, which the object must have: for components that code put
+    /// together itself. Asserts when there is none; what content may leave out is looked up
+    /// with `GetComponent` and reported as bad content instead.
+    template <class T> T& GetRequiredComponent() const {
+        T* c = GetComponent<T>();
+        ENGINE_ASSERT_MSG(c, "'{}' has no {} component", name_, TypeNameOf(typeid(T)));
+        return *c;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -141,6 +151,7 @@ private:
 };
 
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+template <class T> T& Component::GetRequiredComponent() const { return object_->GetRequiredComponent<T>(); }
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return object_->GetComponentInChildren<T>(includeInactive);
 }

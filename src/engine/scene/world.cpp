@@ -7,6 +7,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/type_registry.h"
 #include "engine/assets/template.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/scene/template_builder.h"
 
@@ -45,10 +46,23 @@ World::~World() {
 
 const ProjectSettings& World::Project() const { return assets_->Project(); }
 
-void World::AddSystem(std::type_index key, std::unique_ptr<System> sys) {
-    if (systems_.count(key)) {
-        Log::Error("World: a system of this type already exists; the new one is dropped");
-        return;
+void World::BeginBuilding(std::type_index key) {
+    if (std::find(building_.begin(), building_.end(), key) != building_.end()) {
+        std::string chain;
+        for (const std::type_index& k : building_) chain += TypeNameOf(k) + " -> ";
+        chain += TypeNameOf(key);
+        // The constructors would call each other until the stack runs out: stop here, named.
+        SetAssertsFatal(true);
+        ENGINE_ASSERT_MSG(false, "the system {} is asked for while it is being built: {}", TypeNameOf(key), chain);
+    }
+    building_.push_back(key);
+}
+
+System& World::AddSystem(std::type_index key, std::unique_ptr<System> sys) {
+    // Only Get() adds systems, after finding none and building one without a cycle.
+    if (auto it = systems_.find(key); it != systems_.end()) {
+        ENGINE_ASSERT_MSG(false, "a system of type {} exists already", TypeNameOf(key));
+        return *it->second;  // the new one is dropped
     }
     System* raw = sys.get();
     systems_[key] = raw;
@@ -57,6 +71,7 @@ void World::AddSystem(std::type_index key, std::unique_ptr<System> sys) {
     auto pos = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
                                 [](System* a, System* b) { return a->Order() < b->Order(); });
     systemOrder_.insert(pos, raw);
+    return *raw;
 }
 
 SceneObject& World::CreateObject(std::string name, Transform* parent) {

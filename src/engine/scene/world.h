@@ -84,25 +84,21 @@ public:
     Assets& GetAssets() { return *assets_; }
     const ProjectSettings& Project() const;
 
-    /// The system of type T, created (with `T(World&)`) on first use.
+    /// The system of type T, created (with `T(World&)`) on first use. A constructor that asks for
+    /// its own system, directly or through the systems it asks for, is a programmer error: it
+    /// stops the program with the chain of systems (in every build: nothing could go on).
     template <class T> T& Get() {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        if (T* found = Find<T>()) return *found;
+        const std::type_index key(typeid(T));
+        BeginBuilding(key);
         auto sys = std::make_unique<T>(*this);
-        T& ref = *sys;
-        AddSystem(std::type_index(typeid(T)), std::move(sys));
-        return ref;
+        building_.pop_back();
+        return static_cast<T&>(AddSystem(key, std::move(sys)));
     }
     /// The system of type T when it exists, else null.
     template <class T> T* Find() const {
         auto it = systems_.find(std::type_index(typeid(T)));
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second);
-    }
-    /// Installs a system of type T (for a chosen backend); replaces none: T must not exist yet.
-    template <class T, class S> S& Install(std::unique_ptr<S> sys) {
-        S& ref = *sys;
-        AddSystem(std::type_index(typeid(T)), std::move(sys));
-        return ref;
     }
 
     /// Creates an empty active object under `parent` (null: at the root).
@@ -147,7 +143,10 @@ private:
 
     enum Phase { kFixedUpdate, kUpdate, kLateUpdate, kOnGui, kPhysicsStepEnd, kPhaseCount };
 
-    void AddSystem(std::type_index key, std::unique_ptr<System> sys);
+    // Notes that the system `key` is being built; stops the program when it already is.
+    void BeginBuilding(std::type_index key);
+    // Takes `sys` as the system of type `key` and returns it; one of that type already there wins.
+    System& AddSystem(std::type_index key, std::unique_ptr<System> sys);
     void ComponentAttached(Component& c);
     void Activate(SceneObject& root);
     void ActivateTrees(const std::vector<SceneObject*>& roots);
@@ -166,6 +165,7 @@ private:
     std::unordered_map<std::type_index, System*> systems_;
     std::vector<std::unique_ptr<System>> ownedSystems_;  // in creation order; destroyed newest first
     std::vector<System*> systemOrder_;                   // by Order(), for the phase hooks
+    std::vector<std::type_index> building_;              // systems whose constructors are running
 
     // Per-phase call lists, in call order: the components whose type declares the phase's callback.
     std::vector<Component*> lists_[kPhaseCount];

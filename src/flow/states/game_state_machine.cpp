@@ -1,5 +1,6 @@
 #include "flow/states/game_state_machine.h"
 
+#include "engine/core/assert.h"
 #include "flow/all_services.h"
 #include "flow/states/boot_state.h"
 #include "flow/states/game_fail_state.h"
@@ -53,12 +54,15 @@ GameStateMachine::GameStateMachine(AllServices& services, Managers::PrefabManage
 GameStateMachine::~GameStateMachine() = default;
 
 Interfaces::IExitableState* GameStateMachine::ChangeState(std::type_index type) {
+    const auto next = states.find(type);
+    ENGINE_ASSERT_MSG(next != states.end(), "state {} is not in the state table", engine::TypeNameOf(type));
+    if (next == states.end()) return nullptr;
     if (currentState) {
         currentState->Exit();
         ++exitCounts[std::type_index(typeid(*currentState))];
     }
     // The new state is current before its Enter runs, so an Enter may enter the next state.
-    currentState = states.at(type).get();
+    currentState = next->second.get();
     return currentState;
 }
 

@@ -27,16 +27,19 @@ public:
     ~GameStateMachine();
 
     /// Exits the current state, makes `TState` current, then enters it (which may enter the next
-    /// state in turn). A state not in the table throws std::out_of_range after the exit.
+    /// state in turn). `TState` must be in the table: another asserts, and where assertions only
+    /// log, the machine stays in its current state.
     template <class TState>
     void Enter() {
-        auto* state = ChangeState(std::type_index(typeid(TState)));
-        static_cast<Interfaces::IState*>(dynamic_cast<TState*>(state))->Enter();
+        if (auto* state = dynamic_cast<TState*>(ChangeState(std::type_index(typeid(TState))))) {
+            static_cast<Interfaces::IState*>(state)->Enter();
+        }
     }
     template <class TState, class TPayload>
     void Enter(TPayload payload) {
-        auto* state = ChangeState(std::type_index(typeid(TState)));
-        static_cast<Interfaces::IPayloadedState<TPayload>*>(dynamic_cast<TState*>(state))->Enter(payload);
+        if (auto* state = dynamic_cast<TState*>(ChangeState(std::type_index(typeid(TState))))) {
+            static_cast<Interfaces::IPayloadedState<TPayload>*>(state)->Enter(payload);
+        }
     }
 
     /// The current state, or null before the first Enter.
@@ -49,6 +52,7 @@ public:
     }
 
 private:
+    // Exits the current state and makes `type` current; null (and no exit) when it is not in the table.
     Interfaces::IExitableState* ChangeState(std::type_index type);
     std::unordered_map<std::type_index, std::unique_ptr<Interfaces::IExitableState>> states;
     Interfaces::IExitableState* currentState = nullptr;

@@ -39,9 +39,10 @@ using Infrastructure::States::GamePlayState;
 using Infrastructure::States::ResetState;
 
 namespace {
-engine::Vector2 AnchoredPosition(engine::SceneObject& o) { return o.GetComponent<engine::RectTransform>()->anchoredPosition; }
+// Screen elements are UI objects: they always carry a RectTransform.
+engine::Vector2 AnchoredPosition(engine::SceneObject& o) { return o.GetRequiredComponent<engine::RectTransform>().anchoredPosition; }
 void SetAnchoredPosition(engine::SceneObject& o, const engine::Vector2& p) {
-    o.GetComponent<engine::RectTransform>()->anchoredPosition = p;
+    o.GetRequiredComponent<engine::RectTransform>().anchoredPosition = p;
 }
 }  // namespace
 
@@ -192,8 +193,7 @@ void GameScreen::Awake() {
     // Tall, narrow screens: make room for the notch.
     const engine::Vector2 screen = GetWorld().Get<engine::Input>().ScreenSize();
     if (screen.y > 0 && screen.x / screen.y < 0.54f) {
-        auto* rt = LevelText->Object().GetComponent<engine::RectTransform>();
-        rt->anchoredPosition.y -= 36;
+        LevelText->Object().GetRequiredComponent<engine::RectTransform>().anchoredPosition.y -= 36;
     }
 }
 

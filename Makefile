@@ -28,16 +28,21 @@ bench: build
 	./$(BUILD_DIR)/springfist_bench $(ARGS)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder. Leaks
-# are reported except those inside the system's GL driver (tools/lsan.supp).
+# are reported except those inside the system's GL driver (tools/lsan.supp). Mesa unloads its
+# driver when the last context goes, and LeakSanitizer cannot name frames of an unloaded library:
+# preloading the driver keeps it (and its names) until the end.
 ASAN_BUILD_DIR ?= build-asan
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
+MULTIARCH := $(shell gcc -print-multiarch 2>/dev/null)
+GL_DRIVER_LIBS := $(wildcard /usr/lib/$(MULTIARCH)/dri/swrast_dri.so /usr/lib/$(MULTIARCH)/libEGL_mesa.so.0 \
+	/usr/lib/$(MULTIARCH)/libGLX_mesa.so.0)
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:verify_asan_link_order=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRINGFIST_SANITIZE=address,undefined
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target springfist springfist_tests
-	@cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) LD_PRELOAD="$(GL_DRIVER_LIBS)" ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer on the template loader and the preference store's file, FUZZ_SECONDS each, with
 # clang (installed on demand), AddressSanitizer and UndefinedBehaviorSanitizer.

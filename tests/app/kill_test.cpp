@@ -50,6 +50,8 @@ struct Child {
     engine::World world(options);
     if (!world.LoadScene(std::string(SPRINGFIST_SOURCE_DIR) + "/content/scene.json")) _exit(3);
     std::FILE* lines = fdopen(out, "w");
+    std::fputs("ready\n", lines);
+    std::fflush(lines);
     app::AutoPlayer autoplay(lines);
     auto& input = world.Get<engine::Input>();
     for (int64_t frame = 1;; ++frame) {
@@ -71,26 +73,40 @@ Child StartGame(const std::string& dataDir) {
     return {pid, fds[0]};
 }
 
-// Everything the child wrote, up to its end.
-std::string Drain(int fd) {
-    std::string text;
+// Reads what the child writes until `text` holds `count` lines containing `what` (or the child
+// ends); returns false when it ended first.
+bool ReadUntil(int fd, std::string& text, const std::string& what, int count) {
+    char buffer[4096];
+    while (true) {
+        int seen = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++seen;
+        if (seen >= count) return true;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        text.append(buffer, size_t(n));
+    }
+}
+
+// Everything else the child wrote, up to its end.
+void Drain(int fd, std::string& text) {
     char buffer[4096];
     ssize_t n;
     while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
     close(fd);
-    return text;
 }
 
 }  // namespace
 
 TEST(Kill, SigkillWhilePlayingKeepsTheLevelBeforeOrAfterTheLastWin) {
-    const int wanted = EnvInt("SPRINGFIST_KILLS", 4);
+    const int wanted = EnvInt("SPRINGFIST_KILLS", 8);
     const int seconds = EnvInt("SPRINGFIST_KILL_SECONDS", 6);
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    // Loading takes a moment; levels then end every few milliseconds headless.
-    std::uniform_int_distribution<int> delayMs(20, 400);
+    // The moment of each kill: after the game announced 0 to 2 wins (so that progress is made
+    // however fast the machine), and then 0 to 40 ms, which covers several saves.
+    std::uniform_int_distribution<int> winsBefore(0, 2);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
 
     TempDir dir;
     const std::string data = dir.Path("data");
@@ -101,9 +117,11 @@ TEST(Kill, SigkillWhilePlayingKeepsTheLevelBeforeOrAfterTheLastWin) {
     for (; kills < wanted && std::chrono::steady_clock::now() < deadline; ++kills) {
         Child child = StartGame(data);
         ASSERT_GT(child.pid, 0);
-        usleep(useconds_t(delayMs(rng)) * 1000);
+        std::string out;
+        const bool alive = ReadUntil(child.out, out, "ready", 1) && ReadUntil(child.out, out, ": win", winsBefore(rng));
+        if (alive) usleep(useconds_t(delayUs(rng)));
         kill(child.pid, SIGKILL);
-        const std::string out = Drain(child.out);
+        Drain(child.out, out);
         int status = 0;
         waitpid(child.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended on its own:\n" << out;

@@ -23,6 +23,19 @@
 
 namespace {
 
+// AddressSanitizer holds freed blocks in quarantine, so resident memory says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuresMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
 int EnvInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::atoi(v) : fallback;
@@ -94,5 +107,5 @@ TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrG
     EXPECT_EQ(errors, 0) << "first: " << firstError;
     EXPECT_EQ(nonFinite, 0) << "bodies went non-finite in physics";
     ASSERT_GT(seen, warmUp + 2) << "only " << seen << " levels in " << seconds << " s: the game got too slow to soak";
-    EXPECT_LT(growthMb, 5.0) << "resident memory grew from level " << warmUp << " to level " << seen;
+    if (kMeasuresMemory) EXPECT_LT(growthMb, 5.0) << "resident memory grew from level " << warmUp << " to level " << seen;
 }

@@ -368,7 +368,18 @@ void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t t
     const unsigned bit = CallbackBit(type, trigger);
     // Most objects carry nothing that listens (bones, crates): know it without touching them.
     if (cache && !(MayHandle(o, *cache) & bit)) return;
-    unsigned handles = 0;
+    // The cache is written before any handler runs: a handler may take the collider or its body
+    // out of physics, and the cache goes with it. A handler that adds components changes the
+    // version, so the next delivery looks again.
+    if (cache) {
+        unsigned handles = 0;
+        // Bodies, colliders and joints never handle contacts.
+        for (const auto& c : comps) {
+            if (!IsPhysicsComponent(*c)) handles |= c->HandledCallbacks() & kContactCallbacks;
+        }
+        cache->version = o.ComponentsVersion();
+        cache->handles = handles;
+    }
     // Index loop: a handler may add components.
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i].get();
@@ -387,12 +398,6 @@ void CallObject(SceneObject& o, ListenerCache* cache, Collider& other, uint8_t t
                 }
             }
         }
-        // Bodies, colliders and joints never handle contacts.
-        if (!IsPhysicsComponent(*c)) handles |= c->HandledCallbacks() & kContactCallbacks;
-    }
-    if (cache) {
-        cache->version = o.ComponentsVersion();
-        cache->handles = handles;
     }
 }
 
@@ -416,8 +421,19 @@ void PhysicsImpl::CallSide(Collider& self, ListenerCache* selfCache, SceneObject
                            Collider& other, uint8_t type, bool trigger, const Collision* collision) {
     // The collider's object, then its body's object when that is another one.
     SceneObject& o = self.Object();
+    const uint32_t epoch = self.epoch_;
+    const ColliderState* state = self.state_.get();
     CallObject(o, selfCache, other, type, trigger, collision);
-    if (body && body != &o) CallObject(*body, bodyCache, other, type, trigger, collision);
+    if (!body || body == &o) return;
+    // The collider's handlers may have taken it out of physics, which ended the contact (its Exit
+    // has been raised): the body's object hears no beginning after its end. They may also have
+    // taken the body away, and with it the body's cache.
+    if (type != Event::kExit && self.epoch_ != epoch) return;
+    ListenerCache* cache = nullptr;
+    if (bodyCache && self.state_.get() == state && state && state->owner && state->owner->object == body) {
+        cache = &state->owner->listeners;
+    }
+    CallObject(*body, cache, other, type, trigger, collision);
 }
 
 PhysicsImpl::Event PhysicsImpl::ExitOf(const PairTable::Entry& e) const {

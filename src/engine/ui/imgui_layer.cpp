@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/assets/content_file.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/ui/gui.h"
@@ -183,8 +184,12 @@ private:
         Texture t;
         const std::string path = contentDir_ + "/" + name;
         int n = 0;
-        unsigned char* pixels = stbi_load(path.c_str(), &t.w, &t.h, &n, 4);
-        if (!pixels) {
+        // Content names images inside its own folder only; anything else is never opened.
+        const bool inside = IsContentRelativePath(name);
+        unsigned char* pixels = inside ? stbi_load(path.c_str(), &t.w, &t.h, &n, 4) : nullptr;
+        if (!inside) {
+            Log::Warning("{}: an image must be a file under content/; the shape is drawn without it", name);
+        } else if (!pixels) {
             Log::Warning("{}: cannot load the image ({}); the shape is drawn without it", path, stbi_failure_reason());
         } else {
             t.id = CreateGlTexture(t.w, t.h, pixels);

@@ -282,6 +282,53 @@ TEST(PhysicsContacts, HandlersMayChangeAnythingDuringDelivery) {
     }
 }
 
+namespace {
+
+// Takes its own collider, its body or its object out of play when it first touches something.
+class Quitter : public Behaviour {
+public:
+    int mode = 0;
+    int calls = 0;
+    void OnCollisionEnter(const Collision&) override {
+        if (calls++) return;
+        Transform* parent = GetTransform().Parent();
+        if (mode == 0) GetComponent<BoxCollider>()->SetEnabled(false);
+        if (mode == 1) parent->Object().GetComponent<RigidBody>()->SetEnabled(false);
+        if (mode == 2) parent->Object().GetComponent<RigidBody>()->SetKinematic(true);
+        if (mode == 3) GetWorld().Destroy(&parent->Object());
+    }
+};
+
+}  // namespace
+
+TEST(PhysicsContacts, HandlersMayTakeTheirOwnColliderOrBodyOutOfPhysics) {
+    // The collider sits on a child of its body, so each contact reaches two objects: the second
+    // must not be reached through what the first one's handler took away (the sanitizer build
+    // sees any such read).
+    for (int mode = 0; mode < 4; ++mode) {
+        TestWorld tw;
+        Ground(tw);
+        SceneObject& crate = tw.Create("Crate");
+        crate.GetTransform().SetPosition(Vector3(0, 1, 0));
+        crate.AddComponent<RigidBody>();
+        Ref<ContactLog> log(&crate.AddComponent<ContactLog>());
+        SceneObject& skin = tw.Create("Skin", &crate.GetTransform());
+        skin.AddComponent<BoxCollider>();
+        Ref<Quitter> quitter(&skin.AddComponent<Quitter>());
+        quitter->mode = mode;
+        StepOnce(tw, 60);
+        if (mode == 3) {
+            EXPECT_FALSE(quitter) << "destroyed with its parent";
+            continue;
+        }
+        EXPECT_EQ(quitter->calls, 1) << mode;
+        const auto ground = log->With("Ground");
+        ASSERT_FALSE(ground.empty()) << mode;
+        // A collider gone from physics leaves no contact open on its body's object.
+        if (mode == 0) EXPECT_EQ(ground, (std::vector<std::string>{"CollisionExit"}));
+    }
+}
+
 TEST(PhysicsContacts, AListenerAddedDuringAContactHearsTheNextStep) {
     // Objects nobody listens to are remembered as such; a component added later must still hear.
     Resting r;

@@ -1,8 +1,13 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/game_access.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "flow/game.h"
@@ -11,6 +16,8 @@
 #include "flow/states/game_play_state.h"
 #include "flow/states/game_state_machine.h"
 #include "flow/states/game_win_state.h"
+#include "game/arm/punch_controller.h"
+#include "game/level.h"
 #include "ui/screens/complete_level_screen.h"
 #include "ui/screens/fail_level_screen.h"
 #include "ui/screens/main_screen.h"
@@ -18,6 +25,19 @@
 namespace app {
 
 namespace {
+
+// Where the fist waits for what comes: this far ahead of the character (world units), clear of
+// its body, on a line across the runway along which it swings at full drag speed.
+constexpr float kLineAhead = 2.6f;
+// The fist's drag speed (world units per second) the swings are timed with.
+constexpr float kFistSpeed = 15;
+// A swing starts this far to the side of its target and aims this far past it, so that the fist
+// is at full speed when it gets there.
+constexpr float kWindUp = 2.4f;
+constexpr float kFollowThrough = 8;
+// Threats farther ahead than this (seconds until they reach the fist's line) are not acted on.
+constexpr float kHorizonSeconds = 2.4f;
+
 // Taps the middle of a UI element, as drawn, when it is shown.
 bool TapOn(engine::World& world, engine::SceneObject* element) {
     if (!element || !element->ActiveInHierarchy()) return false;
@@ -32,10 +52,30 @@ engine::SceneObject* Child(engine::Component* screen, const char* path) {
     engine::Transform* t = screen->GetTransform().Find(path);
     return t ? &t->Object() : nullptr;
 }
+
+// Seconds until `t` reaches the fist's line, which moves on with the character at `speed`;
+// negative once past it.
+float SecondsToLine(const Threat& t, float lineZ, float speed) {
+    const float closing = std::max(0.5f, speed - t.velocity.z);
+    return (t.position.z - lineZ) / closing;
+}
+
 }  // namespace
 
 void AutoPlayer::BeforeFrame(engine::World& world) {
     watch_.AfterFrame(world);  // what the last frame ended with
+    Game::Level* level = CurrentLevel(world);
+    Infrastructure::Game* game = FindGame(world);
+    const bool playing = game && level && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>() &&
+                         level->IsPlay() && level->State() == Game::Level::GameState::Play;
+    if (playing && skill_ > 0) {
+        Play(world, *level);
+        return;
+    }
+    if (grip_ == Grip::Held) world.Get<engine::Input>().Script().Release();
+    grip_ = Grip::Up;
+    anchored_ = false;
+    striking_ = chosen_ = nullptr;
     TapButtons(world);
 }
 
@@ -55,6 +95,127 @@ void AutoPlayer::TapButtons(engine::World& world) {
         auto* fail = world.GetScene().FindObjectOfType<UI::Screens::FailLevelScreen>();
         if (fail && !fail->ResetButtonLock() && TapOn(world, fail->RestartLevelBtn.Get())) nextTapAt_ = now + 0.5;
     }
+}
+
+bool AutoPlayer::ScreenPointFor(engine::World& world, float x, float z, engine::Vector2& out) const {
+    const engine::Camera* camera = engine::Camera::Main(world);
+    if (!camera) return false;
+    // The drag turns the pointer into a world point at the camera depth where the finger went
+    // down, then puts the target at the drag height: aim at the point of that depth straight
+    // above or below the goal.
+    const engine::Transform& ct = camera->GetTransform();
+    const engine::Vector3 fwd = ct.Forward();
+    const engine::Vector3 goal(x, Game::PunchController::kDragHeight, z);
+    if (std::fabs(fwd.y) < 1e-3f) return false;
+    const float along = glm::dot(goal - ct.Position(), fwd);
+    const engine::Vector3 onPlane = goal + engine::Vector3(0, 1, 0) * ((depth_ - along) / fwd.y);
+    const engine::Vector3 s = camera->WorldToScreenPoint(onPlane);
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.z <= 0) return false;
+    // Stay on the screen and below the in-game screen's buttons along its top.
+    const engine::Input& input = world.Get<engine::Input>();
+    const float w = float(input.ScreenWidth()), h = float(input.ScreenHeight());
+    out = {std::clamp(s.x, 2.0f, w - 2), std::clamp(s.y, 2.0f, h * 0.84f)};
+    return true;
+}
+
+void AutoPlayer::Play(engine::World& world, Game::Level& level) {
+    engine::ScriptedInput& script = world.Get<engine::Input>().Script();
+    if (!world.Get<engine::Input>().ScriptIdle()) return;  // the start tap is still on its way
+    if (!perception_.Look(world, level)) return;
+    const engine::Camera* camera = engine::Camera::Main(world);
+    if (!camera) return;
+    const engine::Vector3 target = perception_.TargetPosition();
+    const engine::Vector3 player = perception_.PlayerPosition();
+
+    if (grip_ == Grip::Held && !anchored_ && std::fabs(target.z - player.z - kLineAhead) < 0.25f) {
+        // The fist has reached its line: grip again there, so that sideways drags stay level.
+        script.Release();
+        grip_ = Grip::Lifted;
+        return;
+    }
+    if (grip_ != Grip::Held) {
+        // Put the finger on the fist's target, where the drag takes it as it is.
+        const engine::Vector3 s = camera->WorldToScreenPoint(target);
+        depth_ = s.z;
+        lineAhead_ = target.z - player.z;
+        anchored_ = grip_ == Grip::Lifted;
+        script.Press({s.x, s.y});
+        grip_ = Grip::Held;
+        return;
+    }
+
+    const double now = world.GetTime().unscaledTime;
+    float x = Decide(now);
+    // Until the finger grips on the line, the fist is first brought out to it.
+    const float z = player.z + (anchored_ ? lineAhead_ : kLineAhead);
+    engine::Vector2 screen;
+    if (ScreenPointFor(world, x, z, screen)) script.MoveTo(screen, 1);
+}
+
+float AutoPlayer::Decide(double now) {
+    const engine::Vector3 player = perception_.PlayerPosition();
+    const engine::Vector3 fist = perception_.TargetPosition();
+    const float speed = perception_.PlayerSpeed();
+    const float lineZ = player.z + (anchored_ ? lineAhead_ : kLineAhead);
+    const float clumsy = float(1 - skill_);
+    const float horizon = kHorizonSeconds * (0.3f + 0.7f * float(skill_));
+
+    // The soonest threat to reach the fist's line; bullets and barrels a little before the rest.
+    const Threat* best = nullptr;
+    float bestT = 1e9f;
+    for (const Threat& t : perception_.Threats()) {
+        const float toLine = SecondsToLine(t, lineZ, speed);
+        const float side = t.position.x - player.x;
+        float rank = toLine;
+        switch (t.kind) {
+            case ThreatKind::Bullet: rank -= 0.3f; break;
+            case ThreatKind::Barrel: rank -= 0.2f; break;
+            case ThreatKind::Enemy: break;
+            case ThreatKind::Wall:
+                if (std::fabs(side) > 2.4f) continue;  // beside the way, not in it
+                break;
+            case ThreatKind::Crate:
+                if (std::fabs(side) > 1.3f) continue;
+                rank += 0.1f;
+                break;
+        }
+        if (toLine < -0.12f || toLine > horizon || std::fabs(side) > 7) continue;
+        if (rank < bestT) {
+            bestT = rank;
+            best = &t;
+        }
+    }
+    if (!best) {
+        striking_ = chosen_ = nullptr;
+        return player.x - 0.45f;
+    }
+    const float toLine = std::max(0.0f, SecondsToLine(*best, lineZ, speed));
+    const float atLineX = best->position.x + best->velocity.x * toLine;
+    if (best->object != chosen_) {
+        // A new choice: how late and how far off this player is with it.
+        chosen_ = best->object;
+        strikeLate_ = clumsy * 0.18f * random_.Value();
+        aimError_ = clumsy * 1.2f * (random_.Value() * 2 - 1);
+    }
+
+    if (best->kind == ThreatKind::Bullet) {
+        // Stand in its way on the line; it bounces back at whoever fired it.
+        striking_ = nullptr;
+        return atLineX + aimError_;
+    }
+    if (striking_ == best->object && now < strikeUntil_ && (fist.x - atLineX) * side_ > -1.2f) {
+        return atLineX - side_ * kFollowThrough;
+    }
+    striking_ = nullptr;
+    side_ = fist.x >= atLineX ? 1 : -1;
+    const float reach = std::fabs(fist.x - atLineX) / kFistSpeed;
+    if (toLine <= reach + 0.02f + strikeLate_ && std::fabs(fist.x - atLineX) > 0.9f) {
+        // Swing now: the fist gets there as the target reaches the line.
+        striking_ = best->object;
+        strikeUntil_ = now + reach + 0.25;
+        return atLineX - side_ * kFollowThrough;
+    }
+    return atLineX + side_ * kWindUp;
 }
 
 }  // namespace app

@@ -1,12 +1,66 @@
 #pragma once
-// What the automatic player and the level reports read of the world, kept in one place so that a
-// new kind of thing in the levels is taught to every tool at once.
+// What the automatic player and the level reports read of the world, kept in one place: each
+// kind of thing in a level that the fist should deal with is sensed by one function here, which
+// turns it into a `Threat`. Teaching the player a new kind means adding a sensing function and a
+// `ThreatKind`.
 
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+class World;
+class SceneObject;
+}  // namespace engine
 namespace Game {
 class Level;
-}
+class Player;
+class PunchController;
+}  // namespace Game
+class PunchArm;
 
 namespace app {
+
+enum class ThreatKind {
+    Bullet,   // a gunner's bullet flying at the character: block it with the fist to send it back
+    Barrel,   // an explosive prop with a living enemy near it: its blast knocks the enemy out
+    Enemy,    // a living enemy ahead (standing, gunner or runner)
+    Wall,     // a breakable wall in the character's way
+    Crate,    // a plain prop in the character's way
+};
+
+struct Threat {
+    ThreatKind kind = ThreatKind::Enemy;
+    const engine::SceneObject* object = nullptr;  // for this frame only: tells threats apart
+    engine::Vector3 position{0, 0, 0};            // world units
+    engine::Vector3 velocity{0, 0, 0};            // world units per second
+    float radius = 0.5f;                          // how far from `position` the fist touches it
+};
+
+/// One look at the world, refreshed every frame by `Look`.
+class Perception {
+public:
+    /// Reads the level in play. False when there is nothing to play (no level, character or fist).
+    bool Look(engine::World& world, Game::Level& level);
+
+    engine::Vector3 PlayerPosition() const { return player_; }
+    float PlayerSpeed() const { return playerSpeed_; }
+    /// The world point the fist's drag target is at, and the fist's body.
+    engine::Vector3 TargetPosition() const { return target_; }
+    engine::Vector3 FistPosition() const { return fist_; }
+    const std::vector<Threat>& Threats() const { return threats_; }
+
+private:
+    void SenseEnemies(Game::Level& level);
+    void SenseBullets(engine::World& world);
+    void SenseProps(Game::Level& level);
+
+    engine::Vector3 player_{0, 0, 0}, target_{0, 0, 0}, fist_{0, 0, 0};
+    float playerSpeed_ = 0;
+    std::vector<Threat> threats_;
+    std::vector<engine::Vector3> livingEnemies_;
+};
 
 /// Enemies of `level` knocked out so far.
 int KnockedOutEnemies(Game::Level& level);

@@ -8,6 +8,7 @@
 
 #include "engine/physics/physics.h"
 #include "game/death_trigger.h"
+#include "game/enemies/enemy_behaviour.h"
 #include "game/destroyer.h"
 #include "game/props/bullet.h"
 #include "game/props/default_prop.h"
@@ -40,7 +41,7 @@ void Swing(PunchArm& arm, const Vector3& velocity) {
 }  // namespace
 
 TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
-    enum Contact { ArmTriggerHard, ArmTriggerLight, PunchHard, PunchLight, PropHit, PlayerHit, Explosion };
+    enum Contact { ArmTriggerHard, ArmTriggerLight, PunchHard, PunchLight, PropHit, EnemyHit, PlayerHit, Explosion };
     struct Outcome {
         std::string sound;  // the one clip played, or none
         bool pushed;        // moving at once (arm pushes are impulses)
@@ -49,6 +50,7 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         bool destroyed;
         bool hit;           // IsHit afterwards
         int particles;      // effects handed to the registry
+        bool enemyDown = false;  // the enemy struck is knocked out
     };
     const struct {
         const char* tmpl;
@@ -60,6 +62,7 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         {"props/crate", PunchHard, {kHeavyHitProp, false, false, false, false, false, 1}},
         {"props/crate", PunchLight, {kHitProp, false, false, false, false, false, 1}},
         {"props/crate", PropHit, {"", false, false, false, false, false, 0}},
+        {"props/crate", EnemyHit, {"", false, false, false, false, false, 0, true}},
         {"props/crate", PlayerHit, {"", false, false, false, false, false, 0}},
         {"props/crate", Explosion, {"", false, false, false, false, true, 0}},
         {"props/barrel", ArmTriggerHard, {kIgnite, true, true, false, false, false, 0}},
@@ -67,6 +70,7 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         {"props/barrel", PunchHard, {kIgnite, false, true, false, false, false, 0}},
         {"props/barrel", PunchLight, {kIgnite, false, true, false, false, false, 0}},
         {"props/barrel", PropHit, {kIgnite, false, true, false, false, false, 0}},
+        {"props/barrel", EnemyHit, {"", false, false, false, false, false, 0, true}},
         {"props/barrel", PlayerHit, {"", false, false, false, false, false, 0}},
         {"props/barrel", Explosion, {kIgnite, true, true, false, false, true, 0}},
         {"props/bullet", ArmTriggerHard, {"", false, false, false, false, false, 0}},
@@ -74,6 +78,7 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         {"props/bullet", PunchHard, {"", false, false, true, false, true, 0}},
         {"props/bullet", PunchLight, {"", false, false, true, false, true, 0}},
         {"props/bullet", PropHit, {"", false, false, false, true, false, 1}},
+        {"props/bullet", EnemyHit, {"", false, false, false, true, false, 1, true}},
         {"props/bullet", PlayerHit, {"", false, false, false, true, false, 0}},
         {"props/bullet", Explosion, {"", false, false, false, false, false, 0}},
     };
@@ -87,7 +92,7 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tmpl) + " contact " + std::to_string(int(c.contact)));
         f.WaitOutCooldown();
-        z += 2.5f;
+        z += 2;  // up to z = 56, on the ground
         auto* prop = f.Spawn<PropBehaviour>(c.tmpl, Vector3(3, 0.6f, z));
         ASSERT_NE(prop, nullptr);
         auto* bullet = dynamic_cast<Bullet*>(prop);
@@ -96,12 +101,20 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         f.NewSounds();
         const size_t particles = f.Group("particle");
         const int propLayer = prop->Object().Layer();
+        Game::Enemies::EnemyBehaviour* enemy = nullptr;
         switch (c.contact) {
             case ArmTriggerHard: Swing(f.Arm(), Vector3(0, 0, 0.3f)); prop->OnTriggerEnter(f.FistTrigger()); break;
             case ArmTriggerLight: Swing(f.Arm(), Vector3(0, 0, 0.1f)); prop->OnTriggerEnter(f.FistTrigger()); break;
             case PunchHard: prop->OnCollisionEnter(CollisionWith(f.FistSolid(), Vector3(0, 0, 50))); break;
             case PunchLight: prop->OnCollisionEnter(CollisionWith(f.FistSolid(), Vector3(0, 0, 0.1f))); break;
             case PropHit: prop->OnCollisionEnter(CollisionWith(otherCollider, Vector3(0, 0, 100))); break;
+            case EnemyHit:
+                // A blow above the standing enemy's propForceToHit.
+                enemy = f.Spawn<Game::Enemies::EnemyBehaviour>("enemies/standing", Vector3(-3, 0, z));
+                ASSERT_NE(enemy, nullptr);
+                prop->OnCollisionEnter(CollisionWith(*enemy->GetComponent<engine::CapsuleCollider>(),
+                                                     Vector3(0, 0, enemy->propForceToHit * 1.5f)));
+                break;
             case PlayerHit: prop->OnCollisionEnter(CollisionWith(playerBody, Vector3(0, 0, 5))); break;
             case Explosion:
                 prop->Explode(Vector3(2, 0, 0), prop->GetTransform().Position() - Vector3(2, 0, 0), 4);
@@ -121,11 +134,16 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         EXPECT_EQ(prop->Object().IsDestroying(), c.out.destroyed);
         EXPECT_EQ(prop->IsHit(), c.out.hit);
         EXPECT_EQ(f.Group("particle"), particles + size_t(c.out.particles));
+        if (enemy) EXPECT_EQ(!enemy->IsAlive(), c.out.enemyDown);
         if (c.contact == Explosion && dynamic_cast<DefaultProp*>(prop)) {
             // The explosion is a force: it moves the crate at the next physics step.
             f.StepSeconds(0.05);
             EXPECT_GT(engine::Magnitude(Body(*prop).Velocity()), 0.5f);
         }
+        // Each case ends with its prop gone, so that no burning barrel reaches the next one.
+        f.World().Destroy(&prop->Object());
+        if (enemy) f.World().Destroy(&enemy->Object());
+        f.Step(1);
     }
 }
 
@@ -295,4 +313,20 @@ TEST(Props, ABulletFailsTheLevelOnlyWhenItReachesTheBody) {
     f.StepSeconds(0.3);
     EXPECT_EQ(f.Level().State(), Game::Level::GameState::Fail);
     EXPECT_EQ(f.f.Player()->State(), Game::Player::PlayerState::RagDoll);
+}
+
+TEST(Props, ACrateRestingAgainstAnEnemyKnocksItOutOnceOneStepsImpulseIsEnough) {
+    PropsFixture f(Place("props/crate", "[2, 0.5, 12]") + Place("enemies/standing", "[-2, 0, 12]"));
+    ASSERT_TRUE(f.ok);
+    auto* crate = f.Get<DefaultProp>("Crate");
+    auto* enemy = f.Level().Object().GetComponentInChildren<Game::Enemies::EnemyBehaviour>();
+    ASSERT_TRUE(crate && enemy);
+    engine::Collider& body = *enemy->GetComponent<engine::CapsuleCollider>();
+    f.Step(2);
+    // Each physics step of a lasting contact is checked with that step's impulse.
+    crate->OnCollisionStay(CollisionWith(body, Vector3(0, 0, enemy->propForceToHit * 0.5f)));
+    crate->OnCollisionStay(CollisionWith(body, Vector3(0, 0, enemy->propForceToHit * 0.99f)));
+    EXPECT_TRUE(enemy->IsAlive());
+    crate->OnCollisionStay(CollisionWith(body, Vector3(0, 0, enemy->propForceToHit)));
+    EXPECT_FALSE(enemy->IsAlive());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/skinned_mesh_renderer.h"
@@ -360,4 +361,35 @@ TEST(Enemy, TheCharactersFistDraggedIntoItKnocksItOut) {
         << "the fist never knocked it out; it is at z = " << fist.Position().z;
     EXPECT_TRUE(AllBonesTagged(*e, "EnemyInactive"));
     EXPECT_TRUE(l.f.Factory().CameraFollow()->shaker->IsShaking());
+}
+
+TEST(Enemy, AHitGradedByThePunchThresholdsLogsItsStrengthAndKnocksOutFromTheLightGrade) {
+    const struct {
+        float force;
+        bool knockedOut;
+        const char* sound;
+        const char* line;
+    } cases[] = {
+        {12.5f, true, "sounds/heavy_hit_enemy.wav", "Enemy Player: 12.510:5"},
+        {5, true, "sounds/hit_enemy.wav", "Enemy Player: 510:5"},
+        {4.5f, false, nullptr, "Enemy Player: 4.510:5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.force);
+        EnemyLevel l({{"standing", {3, 0, 20}}});
+        ASSERT_TRUE(l.Loaded());
+        EnemyBehaviour* e = l.Enemy(0);
+        e->impulseToHardPunch = 10;
+        e->impulseToPunch = 5;
+        engine::LogCapture log;
+        e->TriggerRagdollPlayer({0, 0, c.force}, {3, 1, 19});
+        EXPECT_TRUE(log.Contains(c.line));
+        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+        const auto sounds = l.Sounds();
+        if (c.sound) {
+            EXPECT_NE(std::find(sounds.begin(), sounds.end(), c.sound), sounds.end());
+        } else {
+            EXPECT_TRUE(sounds.empty());
+        }
+    }
 }

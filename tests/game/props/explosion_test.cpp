@@ -139,6 +139,7 @@ TEST(Barrel, AnExplosionHandsEachColliderItReachesItsOffsetTimesTheMultiplier) {
     ASSERT_NE(barrel, nullptr);
     f.Step(2);
     const Vector3 centre = barrel->GetTransform().Position();
+    const float radius = barrel->explosionRadius;  // the barrel is gone once it has exploded
     barrel->SendExplode();
     f.Step(1);
     auto* near = f.Get<ExplosionProbe>("Near");
@@ -147,7 +148,7 @@ TEST(Barrel, AnExplosionHandsEachColliderItReachesItsOffsetTimesTheMultiplier) {
     EXPECT_NEAR(near->calls[0].force.x, expected.x, 1e-4);
     EXPECT_NEAR(near->calls[0].force.z, expected.z, 1e-4);
     EXPECT_NEAR(engine::Magnitude(near->calls[0].epicenter - centre), 0, 1e-5);
-    EXPECT_EQ(near->calls[0].radius, barrel->explosionRadius);
+    EXPECT_EQ(near->calls[0].radius, radius);
     // One call per collider in range; nothing beyond the radius.
     EXPECT_EQ(f.Get<ExplosionProbe>("Twice")->calls.size(), 2u);
     EXPECT_TRUE(f.Get<ExplosionProbe>("Far")->calls.empty());

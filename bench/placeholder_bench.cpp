@@ -9,4 +9,4 @@ static void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame);
 
-BENCHMARK_MAIN();
+

@@ -56,6 +56,7 @@ struct ColliderState;
 struct JointState;
 class MotionState;
 class BodyPool;
+class PhysicsImpl;
 
 /// Gives a pooled Bullet body back to its pool.
 struct PooledBodyDelete {
@@ -328,6 +329,8 @@ public:
 
     uint64_t StateHash() const;
     int NonFiniteBodies() const;
+    /// Bullet's world, for the benchmarks that step a bare copy of the same bodies beside ours.
+    btDiscreteDynamicsWorld& BulletWorld() const { return *btWorld_; }
     int BodyCount() const { return int(bodies_.size()); }
     int ColliderCount() const { return colliderCount_; }
     int ContactPairCount() const { return pairs_.Size(); }

@@ -75,6 +75,7 @@ struct GlApi {
 // One set of loaded functions per process: every context of this program is the same kind.
 GlApi g_gl;
 bool g_glLoaded = false;
+uint64_t g_drawCalls = 0;  // draw calls issued so far, for the benchmarks
 
 constexpr int kShadowMapSize = 2048;
 constexpr float kShadowDistance = 60;  // world units of the view that receive shadows
@@ -443,6 +444,7 @@ void GlRenderer::DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& 
             gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + size_t(a) * 16));
         }
         gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(r.count));
+        ++g_drawCalls;
     }
 }
 
@@ -543,6 +545,7 @@ void GlRenderer::Render(RenderSystem& scene) {
     gl.Uniform3f(uSkyBottom_, cam->skyBottomColor.r, cam->skyBottomColor.g, cam->skyBottomColor.b);
     gl.BindVertexArray(skyVao_);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++g_drawCalls;
 
     // Meshes.
     gl.Enable(GL_DEPTH_TEST);
@@ -615,6 +618,8 @@ std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error)
     if (!r->Init(glslEs, error)) return nullptr;
     return r;
 }
+
+uint64_t GlDrawCallCount() { return g_drawCalls; }
 
 std::string GlDescription() {
     if (!g_glLoaded) return {};

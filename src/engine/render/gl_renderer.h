@@ -19,6 +19,9 @@ std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error)
 /// was created).
 std::string GlDescription();
 
+/// Draw calls the 3D renderer has issued so far in this process (the UI's are ImGui's).
+uint64_t GlDrawCallCount();
+
 /// Uploads an RGBA8 image (rows top first) as a texture; returns its GL name (0 on failure).
 /// Requires a loaded renderer (CreateGlRenderer) on the current context.
 uint32_t CreateGlTexture(int width, int height, const unsigned char* rgba);

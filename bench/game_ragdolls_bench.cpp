@@ -1,0 +1,326 @@
+// Thirty real standing enemies knocked out together on a runway of the booted game: our physics
+// step (the whole fixed step of the world: syncing, Bullet, contacts and the enemies' contact
+// handlers, their step-end callbacks) against bare Bullet stepping a copy of the same bodies.
+//
+// The copy is made right after the knock-out, from the Bullet objects our layer made: the same
+// shapes (shared), poses, velocities, masses, damping, friction, sleep thresholds, flags,
+// collision groups and masks, the same joints, the same pair filter and broad-phase ids. It also
+// puts ragdolls that lie still to sleep as our layer does. The copy starts without our contact
+// manifolds, so the two runs part after a few steps: the figure compares the same workload, not
+// bit-identical runs. The two are stepped alternately, which one first flipping every step.
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/assets.h"
+#include "engine/physics/physics_detail.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+#include "game/enemies/enemy_behaviour.h"
+#include "game/level.h"
+#include "app/game_access.h"
+#include "game_bench.h"
+
+namespace {
+
+using engine::detail::PhysicsImpl;
+
+struct BareCopy {
+    struct Filter : btOverlapFilterCallback {
+        const PhysicsImpl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) {
+                return false;
+            }
+            // The copies carry the originals' user indices: the same rules decide.
+            const auto* a = impl->ObjectOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+            const auto* b = impl->ObjectOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+            return !a || !b || PhysicsImpl::PairAllowed(*a, *b);
+        }
+    };
+    struct Bone {
+        btRigidBody* body;
+        btVector3 restOrigin;
+        btQuaternion restRotation;
+        float restSeconds = -1;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<std::unique_ptr<btTypedConstraint>> constraints;
+    std::vector<std::vector<Bone>> ragdolls;
+
+    explicit BareCopy(const PhysicsImpl& impl) {
+        btDiscreteDynamicsWorld& src = impl.BulletWorld();
+        world.setGravity(src.getGravity());
+        world.setForceUpdateAllAabbs(false);
+        world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+        filter.impl = &impl;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;
+        auto& array = src.getCollisionObjectArray();
+        for (int i = 0; i < array.size(); ++i) {
+            const btCollisionObject* o = array[i];
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            btCollisionObject* copy = nullptr;
+            if (const btRigidBody* s = btRigidBody::upcast(o)) {
+                const float mass = s->getInvMass() > 0 ? 1.0f / s->getInvMass() : 0.0f;
+                btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, const_cast<btCollisionShape*>(s->getCollisionShape()),
+                                                            s->getLocalInertia());
+                ci.m_startWorldTransform = s->getWorldTransform();
+                auto b = std::make_unique<btRigidBody>(ci);
+                b->setCollisionFlags(s->getCollisionFlags());
+                b->setFlags(s->getFlags());
+                b->setDamping(s->getLinearDamping(), s->getAngularDamping());
+                b->setFriction(s->getFriction());
+                b->setRollingFriction(s->getRollingFriction());
+                b->setSpinningFriction(s->getSpinningFriction());
+                b->setRestitution(s->getRestitution());
+                b->setSleepingThresholds(s->getLinearSleepingThreshold(), s->getAngularSleepingThreshold());
+                b->setLinearFactor(s->getLinearFactor());
+                b->setAngularFactor(s->getAngularFactor());
+                b->setCcdMotionThreshold(s->getCcdMotionThreshold());
+                b->setCcdSweptSphereRadius(s->getCcdSweptSphereRadius());
+                b->setContactProcessingThreshold(s->getContactProcessingThreshold());
+                b->setInterpolationWorldTransform(s->getInterpolationWorldTransform());
+                b->setInterpolationLinearVelocity(s->getInterpolationLinearVelocity());
+                b->setInterpolationAngularVelocity(s->getInterpolationAngularVelocity());
+                b->setLinearVelocity(s->getLinearVelocity());
+                b->setAngularVelocity(s->getAngularVelocity());
+                b->setUserIndex(s->getUserIndex());
+                world.addRigidBody(b.get(), proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+                b->setGravity(s->getGravity());
+                b->applyCentralForce(s->getTotalForce());
+                b->applyTorque(s->getTotalTorque());
+                copy = b.get();
+                objects.push_back(std::move(b));
+            } else {
+                auto c = std::make_unique<btCollisionObject>();
+                c->setCollisionShape(const_cast<btCollisionShape*>(o->getCollisionShape()));
+                c->setCollisionFlags(o->getCollisionFlags());
+                c->setFriction(o->getFriction());
+                c->setRestitution(o->getRestitution());
+                c->setWorldTransform(o->getWorldTransform());
+                c->setUserIndex(o->getUserIndex());
+                world.addCollisionObject(c.get(), proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+                copy = c.get();
+                objects.push_back(std::move(c));
+            }
+            copy->forceActivationState(o->getActivationState());
+            copy->setDeactivationTime(o->getDeactivationTime());
+            // The same broad-phase ids: Bullet orders the step's pairs by them.
+            copy->getBroadphaseHandle()->m_uniqueId = proxy->m_uniqueId;
+            copyOf[o] = copy;
+        }
+        // Joints, and the ragdolls they make (bones joined directly or through others).
+        std::unordered_map<btRigidBody*, btRigidBody*> root;
+        auto find = [&](btRigidBody* b) {
+            while (root.count(b) && root[b] != b) b = root[b];
+            return b;
+        };
+        for (int i = 0; i < src.getNumConstraints(); ++i) {
+            auto* c = dynamic_cast<btConeTwistConstraint*>(src.getConstraint(i));
+            if (!c) continue;
+            auto* a = static_cast<btRigidBody*>(copyOf.at(&c->getRigidBodyA()));
+            auto* b = static_cast<btRigidBody*>(copyOf.at(&c->getRigidBodyB()));
+            auto copy = std::make_unique<btConeTwistConstraint>(*a, *b, c->getAFrame(), c->getBFrame());
+            copy->setLimit(c->getSwingSpan1(), c->getSwingSpan2(), c->getTwistSpan(), c->getLimitSoftness(),
+                           c->getBiasFactor(), c->getRelaxationFactor());
+            world.addConstraint(copy.get(), false);
+            constraints.push_back(std::move(copy));
+            if (!root.count(a)) root[a] = a;
+            if (!root.count(b)) root[b] = b;
+            root[find(a)] = find(b);
+        }
+        std::unordered_map<btRigidBody*, size_t> group;
+        for (auto& o : objects) {
+            btRigidBody* b = btRigidBody::upcast(o.get());
+            if (!b || !root.count(b)) continue;
+            btRigidBody* r = find(b);
+            if (!group.count(r)) {
+                group[r] = ragdolls.size();
+                ragdolls.emplace_back();
+            }
+            ragdolls[group[r]].push_back(Bone{b, {}, {}, -1});
+        }
+    }
+
+    ~BareCopy() {
+        for (auto& c : constraints) world.removeConstraint(c.get());
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+
+    // What our layer does after each step for ragdolls: one whose bones all lay still for a
+    // while sleeps as one.
+    void Settle(float dt) {
+        const float maxDistance2 = engine::PhysicsWorld::kRagdollRestDistance * engine::PhysicsWorld::kRagdollRestDistance;
+        const float minDot = std::cos(0.5f * engine::PhysicsWorld::kRagdollRestDegrees * engine::kDeg2Rad);
+        for (auto& bones : ragdolls) {
+            bool moving = false, held = false;
+            for (Bone& b : bones) {
+                if (b.body->isKinematicObject()) held = true;
+                else if (b.body->isActive()) moving = true;
+            }
+            if (held || !moving) {
+                for (Bone& b : bones) b.restSeconds = -1;
+                continue;
+            }
+            float still = engine::PhysicsWorld::kRagdollRestSeconds;
+            for (Bone& b : bones) {
+                const btTransform& w = b.body->getCenterOfMassTransform();
+                const btQuaternion q = w.getRotation();
+                if (b.restSeconds < 0 || (w.getOrigin() - b.restOrigin).length2() > maxDistance2 ||
+                    std::fabs(q.dot(b.restRotation)) < minDot) {
+                    b.restOrigin = w.getOrigin();
+                    b.restRotation = q;
+                    b.restSeconds = 0;
+                } else {
+                    b.restSeconds += dt;
+                }
+                still = std::min(still, b.restSeconds);
+            }
+            if (still < engine::PhysicsWorld::kRagdollRestSeconds) continue;
+            for (Bone& b : bones) {
+                b.body->setLinearVelocity(btVector3(0, 0, 0));
+                b.body->setAngularVelocity(btVector3(0, 0, 0));
+                b.body->clearForces();
+                b.body->forceActivationState(ISLAND_SLEEPING);
+                b.restSeconds = -1;
+            }
+        }
+    }
+
+    void Step(float dt) {
+        world.stepSimulation(dt, 0, dt);
+        Settle(dt);
+    }
+
+    int Awake() const {
+        int n = 0;
+        for (const auto& o : objects) {
+            const btRigidBody* b = btRigidBody::upcast(o.get());
+            if (b && !b->isStaticOrKinematicObject() && b->isActive()) ++n;
+        }
+        return n;
+    }
+};
+
+int AwakeBodies(const PhysicsImpl& impl) {
+    int n = 0;
+    auto& array = impl.BulletWorld().getCollisionObjectArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const btRigidBody* b = btRigidBody::upcast(array[i]);
+        if (b && !b->isStaticOrKinematicObject() && b->isActive()) ++n;
+    }
+    return n;
+}
+
+// A runway 12 units wide holding thirty standing enemies in five rows of six.
+std::string Runway() {
+    std::string enemies;
+    for (int i = 0; i < 30; ++i) {
+        const float x = -3.75f + 1.5f * float(i % 6), z = 14.0f + 2.2f * float(i / 6);
+        enemies += R"(, { "instance": "enemies/standing", "name": "Enemy)" + std::to_string(i) + R"(", "position": [)" +
+                   std::to_string(x) + ", 0, " + std::to_string(z) + R"(], "rotation": [0, 180, 0] })";
+    }
+    return R"({
+      "name": "RagdollRunway",
+      "components": [ { "type": "Level", "startPosition": [0, 0, 0], "finish": { "ref": "Finish#Finish" },
+                        "checkToFinish": { "ref": "ClearWay#TriggerCounter" },
+                        "finishAcceleration": 2, "distanceAcceleration": 20 } ],
+      "children": [
+        { "name": "Ground", "position": [0, -0.5, 40], "components": [ { "type": "BoxCollider", "size": [12, 1, 100] } ] },
+        { "name": "Finish", "position": [0, 1, 85], "components": [
+            { "type": "BoxCollider", "isTrigger": true, "size": [11, 2, 1] }, { "type": "Finish" } ] },
+        { "name": "ClearWay", "layer": "Trigger", "position": [0, 1, 75], "scale": [1, 1, 20], "components": [
+            { "type": "BoxCollider", "isTrigger": true, "size": [11, 2, 1] }, { "type": "TriggerCounter" } ] })" +
+           enemies + "] }";
+}
+
+}  // namespace
+
+static void BM_GameRagdolls(benchmark::State& state) {
+    constexpr int kSteps = 400;  // eight seconds: the flight, the pile-up and the settling
+    constexpr int kWarmup = 5;
+    for (auto _ : state) {
+        bench::BootedGame game;
+        if (!game.ok()) {
+            state.SkipWithError("the game did not boot");
+            return;
+        }
+        engine::World& world = game.World();
+        auto parsed = world.GetAssets().Parse(Runway(), "ragdoll_runway.json");
+        if (!parsed) {
+            state.SkipWithError(parsed.Error().c_str());
+            return;
+        }
+        if (!game.PlayLevelTemplate(parsed.Value())) {
+            state.SkipWithError("the runway did not load");
+            return;
+        }
+        auto& enemies = app::CurrentLevel(world)->GetEnemies();
+        if (enemies.size() != 30) {
+            state.SkipWithError("the runway does not hold thirty enemies");
+            return;
+        }
+        for (auto* e : std::vector<Game::Enemies::EnemyBehaviour*>(enemies)) e->TriggerRagdollEnemy();
+        auto& physics = world.Get<engine::PhysicsWorld>();
+        // The knock-out takes effect in our world's next step; then the copy is made.
+        world.FixedStep();
+        BareCopy bare(physics.Impl());
+        const float dt = world.GetTime().fixedDeltaTime;
+        std::vector<double> ours, theirs, layer;
+        for (int i = 0; i < kSteps; ++i) {
+            const double layer0 = physics.LayerSeconds();
+            double a = 0, b = 0;
+            auto stepOurs = [&] {
+                const double t0 = bench::CpuSeconds();
+                world.FixedStep();
+                a = bench::CpuSeconds() - t0;
+            };
+            auto stepBare = [&] {
+                const double t0 = bench::CpuSeconds();
+                bare.Step(dt);
+                b = bench::CpuSeconds() - t0;
+            };
+            if (i % 2 == 0) {
+                stepOurs();
+                stepBare();
+            } else {
+                stepBare();
+                stepOurs();
+            }
+            if (i < kWarmup) continue;
+            ours.push_back(a);
+            theirs.push_back(b);
+            layer.push_back(physics.LayerSeconds() - layer0);
+        }
+        double sa = 0, sb = 0, sl = 0;
+        for (double x : ours) sa += x;
+        for (double x : theirs) sb += x;
+        for (double x : layer) sl += x;
+        const double n = double(ours.size());
+        state.counters["ratio"] = sb > 0 ? sa / sb : 0;
+        state.counters["median_ms"] = bench::Quantile(ours, 0.5) * 1e3;
+        state.counters["p99_ms"] = bench::Quantile(ours, 0.99) * 1e3;
+        state.counters["bare_median_ms"] = bench::Quantile(theirs, 0.5) * 1e3;
+        state.counters["bare_ms"] = sb / n * 1e3;
+        state.counters["ours_ms"] = sa / n * 1e3;
+        state.counters["layer_ms"] = sl / n * 1e3;
+        state.counters["awake_ours"] = AwakeBodies(physics.Impl());
+        state.counters["awake_bare"] = bare.Awake();
+        state.SetIterationTime(sa);
+    }
+}
+BENCHMARK(BM_GameRagdolls)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,129 @@
+// springfist_bench: every benchmark, then one table of the game's goals and what was measured.
+// `--child=boot T0` and `--child=window T0` are the modes BM_Boot and BM_WindowedStart start
+// this executable in: they print the time from the parent's clock reading T0 to the main screen
+// (or the first presented frame) and exit.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "game_bench.h"
+
+namespace bench {
+int BootChild(double t0);
+int WindowChild(double t0);
+void RegisterLevelBenchmarks(const std::vector<std::string>& heaviest);
+void RegisterWindowBenchmarks();
+std::vector<std::string>& HeaviestThree();
+std::string& SelfPath();
+std::string& GamePath() {
+    static std::string path = SPRINGFIST_BINARY;
+    return path;
+}
+}  // namespace bench
+
+namespace {
+
+struct Goal {
+    const char* benchmark;  // name, or a prefix ending in '/'
+    const char* counter;
+    double limit;           // measured ≤ limit meets the goal
+    const char* text;
+};
+const Goal kGoals[] = {
+    {"BM_GameRagdolls", "ratio", 1.05, "ratio <= 1.05 vs bare Bullet"},
+    {"BM_LevelFrame/", "p99_ms", 2.0, "frame p99 <= 2 ms"},
+    {"BM_Animate", "median_ms", 0.3, "30 characters <= 0.3 ms/frame"},
+    {"BM_Boot", "median_ms", 50, "headless boot <= 50 ms"},
+    {"BM_WindowedStart", "median_ms", 150, "windowed start <= 150 ms"},
+    {"BM_LevelLoad/", "median_ms", 15, "level load <= 15 ms"},
+    {"BM_SteadyAllocations", "allocs_per_frame", 0, "0 allocations/frame"},
+    {"BM_RenderSubmit", "p99_ms", 0.5, "submit p99 <= 0.5 ms"},
+    {"BM_WindowedMemory", "rss_mb", 120, "resident <= 120 MB"},
+    {"BM_CatchUpFrame", "max_ms", 8.3, "catch-up frame <= 8.3 ms"},
+};
+
+struct Row {
+    std::string name;
+    const Goal* goal;
+    double value = NAN;
+    bool failed = false;
+};
+
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            for (const Goal& g : kGoals) {
+                const size_t n = std::strlen(g.benchmark);
+                const bool prefix = g.benchmark[n - 1] == '/';
+                // Google Benchmark adds "/iterations:N" and the like to the names.
+                const bool match = name.rfind(g.benchmark, 0) == 0 && (prefix || name.size() == n || name[n] == '/');
+                if (!match) continue;
+                Row row{name, &g};
+                row.failed = r.error_occurred;
+                auto it = r.counters.find(g.counter);
+                if (it != r.counters.end()) row.value = double(it->second);
+                rows.push_back(row);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::vector<Row> rows;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    bench::SelfPath() = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
+    if (argc >= 3) engine::Log::SetStderr(true, engine::LogType::Warning);
+    if (argc >= 3 && std::strcmp(argv[1], "--child=boot") == 0) return bench::BootChild(std::atof(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--child=window") == 0) return bench::WindowChild(std::atof(argv[2]));
+
+    // The game's log lines (level events, contact reports) would bury the figures.
+    engine::Log::SetStderr(true, engine::LogType::Warning);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    {
+        bench::BootedGame game;
+        if (game.ok()) {
+            const std::vector<std::string> heaviest = bench::HeaviestLevels(game);
+            for (size_t i = 0; i < heaviest.size() && i < 3; ++i) bench::HeaviestThree().push_back(heaviest[i]);
+        } else {
+            std::fprintf(stderr, "springfist_bench: the game does not boot; the game benchmarks are skipped\n");
+        }
+    }
+    bench::RegisterLevelBenchmarks(bench::HeaviestThree());
+    bench::RegisterWindowBenchmarks();
+
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    if (reporter.rows.empty()) return 0;
+    std::printf("\n%-44s %-32s %12s  %s\n", "benchmark", "goal", "measured", "");
+    for (const Row& r : reporter.rows) {
+        char measured[64];
+        if (r.failed || std::isnan(r.value)) {
+            std::snprintf(measured, sizeof measured, "%12s", "error");
+        } else {
+            std::snprintf(measured, sizeof measured, "%12.3f", r.value);
+        }
+        const char* verdict = r.failed || std::isnan(r.value) ? "not measured"
+                              : r.value <= r.goal->limit + 1e-12 ? "met" : "MISSED";
+        std::printf("%-44s %-32s %s  %s (%s)\n", r.name.c_str(), r.goal->text, measured, verdict, r.goal->counter);
+    }
+    return 0;
+}

@@ -1,0 +1,210 @@
+// The game in a window under SDL's offscreen driver (Mesa's software GL): start to the first
+// presented frame, the CPU cost of submitting a frame of the heaviest level, and resident memory.
+
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/platform.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/scene/world.h"
+#include "game_bench.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace bench {
+
+std::string& SelfPath();
+std::string& GamePath();
+
+namespace {
+
+// Two systems around the renderer's drawing (order 100) in the render phase.
+struct RenderProbes {
+    double started = 0;
+    double seconds = 0;
+};
+class RenderBefore : public engine::System {
+public:
+    RenderBefore(engine::World& w) : System(w) {}
+    int Order() const override { return 99; }
+    void OnRender() override { probes->started = CpuSeconds(); }
+    RenderProbes* probes = nullptr;
+};
+class RenderAfter : public engine::System {
+public:
+    RenderAfter(engine::World& w) : System(w) {}
+    int Order() const override { return 101; }
+    void OnRender() override { probes->seconds = CpuSeconds() - probes->started; }
+    RenderProbes* probes = nullptr;
+};
+
+engine::WorldOptions Windowed(engine::Platform& platform) {
+    engine::WorldOptions o;
+    o.headless = false;
+    o.analytics = false;
+    const engine::Vector2 size = platform.DrawableSize();
+    o.windowWidth = int(size.x);
+    o.windowHeight = int(size.y);
+    return o;
+}
+
+std::unique_ptr<engine::Platform> OpenWindow() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::PlatformOptions po;
+    po.allowOffscreen = true;
+    std::string error;
+    auto platform = engine::Platform::Open(po, error);
+    if (!platform) std::fprintf(stderr, "springfist_bench: no window: %s\n", error.c_str());
+    return platform;
+}
+
+// One frame as the windowed game runs it.
+void WindowFrame(engine::Platform& platform, BootedGame& game) {
+    platform.PumpEvents(game.World());
+    const float dt = game.World().GetTime().FixedFrameTime();
+    platform.BeginFrame(dt);
+    game.Frame();
+    platform.EndFrame();
+}
+
+int UiDrawCalls() {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return 0;
+    int n = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) n += data->CmdLists[i]->CmdBuffer.Size;
+    return n;
+}
+
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::vector<std::string>& HeaviestThree();
+
+// CPU time to submit one frame of the heaviest level: the 3D view (the renderer's pass) and the
+// UI and GUI (ImGui's), not the software rasteriser's work that the swap waits for.
+void BM_RenderSubmit(benchmark::State& state) {
+    auto platform = OpenWindow();
+    if (!platform) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    std::string error;
+    BootedGame game(Windowed(*platform), [&](engine::World& w) { return platform->Attach(w, error); });
+    if (!game.ok() || HeaviestThree().empty() || !game.PlayLevel(HeaviestThree()[0])) {
+        state.SkipWithError("the game did not boot in the window");
+        return;
+    }
+    RenderProbes probes;
+    game.World().Get<RenderBefore>().probes = &probes;
+    game.World().Get<RenderAfter>().probes = &probes;
+    std::vector<double> submits;
+    double draws = 0, uiDraws = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(HeaviestThree()[0]);
+        platform->PumpEvents(game.World());
+        const float dt = game.World().GetTime().FixedFrameTime();
+        platform->BeginFrame(dt);
+        const uint64_t d0 = engine::GlDrawCallCount();
+        game.Frame();
+        const double t0 = CpuSeconds();
+        platform->EndFrame();
+        const double ui = CpuSeconds() - t0;
+        submits.push_back(probes.seconds + ui);
+        draws += double(engine::GlDrawCallCount() - d0);
+        uiDraws += UiDrawCalls();
+        ++frames;
+        platform->Present();
+    }
+    state.counters["median_ms"] = Quantile(submits, 0.5) * 1e3;
+    state.counters["p99_ms"] = Quantile(submits, 0.99) * 1e3;
+    state.counters["draw_calls"] = frames ? draws / frames : 0;
+    state.counters["ui_draw_calls"] = frames ? uiDraws / frames : 0;
+}
+
+// Resident memory of the windowed game (the real executable, offscreen) playing itself: at the
+// main screen and the most over its run.
+void BM_WindowedMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        TempDir dir;
+        const std::string shot = dir.Path("shot.png");
+        std::vector<std::string> args = {GamePath(), "--autoplay", "--data-dir", dir.Path("data"), "--screenshot", shot, "--at", "5"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+        for (char** e = environ; *e; ++e) envStrings.push_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            state.SkipWithError("cannot start the game");
+            return;
+        }
+        long peak = 0, atStart = 0;
+        const double t0 = WallSeconds();
+        int status = 0;
+        for (;;) {
+            const long kb = ResidentKb(pid);
+            if (kb > peak) peak = kb;
+            if (atStart == 0 && WallSeconds() - t0 > 1.0) atStart = kb;
+            if (waitpid(pid, &status, WNOHANG) == pid) break;
+            usleep(20000);
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the windowed game failed");
+            return;
+        }
+        state.counters["rss_mb"] = double(peak) / 1024.0;
+        state.counters["rss_start_mb"] = double(atStart) / 1024.0;
+    }
+}
+
+void RegisterWindowBenchmarks() {
+    benchmark::RegisterBenchmark("BM_RenderSubmit", BM_RenderSubmit)->Iterations(600)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_WindowedMemory", BM_WindowedMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+// The windowed child: from the parent's clock reading to the first presented frame.
+int WindowChild(double t0) {
+    auto platform = OpenWindow();
+    if (!platform) return 1;
+    std::string error;
+    BootedGame game(Windowed(*platform), [&](engine::World& w) { return platform->Attach(w, error); });
+    if (!game.ok()) return 1;
+    WindowFrame(*platform, game);
+    platform->Present();
+    std::printf("elapsed_ms=%.3f\n", (WallSeconds() - t0) * 1e3);
+    std::fflush(stdout);
+    _exit(0);  // the figure is taken; the teardown is not part of it
+}
+
+}  // namespace bench

@@ -60,6 +60,15 @@ float SecondsToLine(const Threat& t, float lineZ, float speed) {
     return (t.position.z - lineZ) / closing;
 }
 
+// Seconds until `t` passes closest to the character's body, which runs on at `speed`.
+float SecondsToBody(const Threat& t, const engine::Vector3& player, float speed) {
+    const engine::Vector3 d = t.position - player;
+    const engine::Vector3 w = t.velocity - engine::Vector3(0, 0, speed);
+    const float ww = w.x * w.x + w.z * w.z;
+    if (ww < 1e-4f) return 1e9f;
+    return -(d.x * w.x + d.z * w.z) / ww;
+}
+
 }  // namespace
 
 void AutoPlayer::BeforeFrame(engine::World& world) {
@@ -145,26 +154,26 @@ void AutoPlayer::Play(engine::World& world, Game::Level& level) {
     }
 
     const double now = world.GetTime().unscaledTime;
-    float x = Decide(now);
-    // Until the finger grips on the line, the fist is first brought out to it.
-    const float z = player.z + (anchored_ ? lineAhead_ : kLineAhead);
+    const engine::Vector2 goal = Decide(now);
     engine::Vector2 screen;
-    if (ScreenPointFor(world, x, z, screen)) script.MoveTo(screen, 1);
+    if (ScreenPointFor(world, goal.x, goal.y, screen)) script.MoveTo(screen, 1);
 }
 
-float AutoPlayer::Decide(double now) {
+engine::Vector2 AutoPlayer::Decide(double now) {
     const engine::Vector3 player = perception_.PlayerPosition();
     const engine::Vector3 fist = perception_.TargetPosition();
     const float speed = perception_.PlayerSpeed();
     const float lineZ = player.z + (anchored_ ? lineAhead_ : kLineAhead);
-    const float clumsy = float(1 - skill_);
+    // Even at its best it is a little late and a little off, as a person is: so runs differ by
+    // their seeds and harder levels are lost now and then.
+    const float clumsy = float(1 - skill_) + 0.15f;
     const float horizon = kHorizonSeconds * (0.3f + 0.7f * float(skill_));
 
     // The soonest threat to reach the fist's line; bullets and barrels a little before the rest.
     const Threat* best = nullptr;
     float bestT = 1e9f;
     for (const Threat& t : perception_.Threats()) {
-        const float toLine = SecondsToLine(t, lineZ, speed);
+        const float toLine = t.kind == ThreatKind::Bullet ? SecondsToBody(t, player, speed) : SecondsToLine(t, lineZ, speed);
         const float side = t.position.x - player.x;
         float rank = toLine;
         switch (t.kind) {
@@ -187,7 +196,7 @@ float AutoPlayer::Decide(double now) {
     }
     if (!best) {
         striking_ = chosen_ = nullptr;
-        return player.x - 0.45f;
+        return {player.x - 0.45f, lineZ};
     }
     const float toLine = std::max(0.0f, SecondsToLine(*best, lineZ, speed));
     const float atLineX = best->position.x + best->velocity.x * toLine;
@@ -199,12 +208,17 @@ float AutoPlayer::Decide(double now) {
     }
 
     if (best->kind == ThreatKind::Bullet) {
-        // Stand in its way on the line; it bounces back at whoever fired it.
+        // Stand in its way a little before it reaches the body; it bounces back at whoever
+        // fired it.
         striking_ = nullptr;
-        return atLineX + aimError_;
+        const engine::Vector3 w = best->velocity - engine::Vector3(0, 0, speed);
+        const float rel = std::max(1.0f, std::hypot(w.x, w.z));
+        const float t = std::max(0.0f, SecondsToBody(*best, player, speed) - 1.3f / rel);
+        const engine::Vector3 p = best->position + best->velocity * t;
+        return {p.x + aimError_ * 0.6f, p.z};
     }
     if (striking_ == best->object && now < strikeUntil_ && (fist.x - atLineX) * side_ > -1.2f) {
-        return atLineX - side_ * kFollowThrough;
+        return {atLineX - side_ * kFollowThrough, lineZ};
     }
     striking_ = nullptr;
     side_ = fist.x >= atLineX ? 1 : -1;
@@ -213,9 +227,9 @@ float AutoPlayer::Decide(double now) {
         // Swing now: the fist gets there as the target reaches the line.
         striking_ = best->object;
         strikeUntil_ = now + reach + 0.25;
-        return atLineX - side_ * kFollowThrough;
+        return {atLineX - side_ * kFollowThrough, lineZ};
     }
-    return atLineX + side_ * kWindUp;
+    return {atLineX + side_ * kWindUp, lineZ};
 }
 
 }  // namespace app

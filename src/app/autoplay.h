@@ -34,8 +34,8 @@ private:
 
     void TapButtons(engine::World& world);
     void Play(engine::World& world, Game::Level& level);
-    /// Chooses what the fist goes for this frame and where it goes (world x on the working line).
-    float Decide(double now);
+    /// Chooses what the fist goes for this frame and where it goes (world x and z).
+    engine::Vector2 Decide(double now);
     /// The screen point that drags the fist's target to world (x, z) on the drag height.
     bool ScreenPointFor(engine::World& world, float x, float z, engine::Vector2& out) const;
 

@@ -59,6 +59,11 @@ TEST(CheckLevels, PlaysTheNamedLevelsAndPrintsOneRowEach) {
     EXPECT_NE(r.output.find("levels/start-2            1/1"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("levels/start-3"), std::string::npos) << "only the levels asked for\n" << r.output;
 
+    // Doing nothing loses a level with an enemy in the way, and only skill 1 makes that an error.
+    const Outcome idle = Game("--check-levels --seeds 1 --skill 0 --levels start-1", false);
+    EXPECT_EQ(idle.exitCode, 0) << idle.output;
+    EXPECT_NE(idle.output.find("levels/start-1            0/1"), std::string::npos) << idle.output;
+
     const Outcome none = Game("--check-levels --levels no-such-level");
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.output.find("--levels names no level template"), std::string::npos) << none.output;

@@ -2,10 +2,8 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
-#include "flow/game_factory.h"
 #include "flow/managers/project_manager.h"
 #include "game/arm/punch_arm.h"
-#include "game/camera/camera_follow.h"
 #include "game/camera/camera_shaker.h"
 #include "game/level.h"
 #include "services/audio/audio_service.h"
@@ -48,9 +46,8 @@ bool DefaultProp::TakeFeedback() {
 }
 
 void DefaultProp::LightFeedback(const engine::Vector3& at) {
-    if (!level) return;
-    level->AudioService()->PlayHitProp();
-    level->HapticService()->LightImpact();
+    if (auto* audio = Audio()) audio->PlayHitProp();
+    if (auto* haptic = Haptic()) haptic->LightImpact();
     SpawnParticle(punch, at);
 }
 
@@ -77,12 +74,10 @@ void DefaultProp::Punch(const engine::Collision& collision) {
 }
 
 void DefaultProp::HardPunch(const engine::Collision& collision) {
-    if (!TakeFeedback() || !level) return;
-    level->AudioService()->PlayHeavyHitProp();
-    if (Infrastructure::IGameFactory* factory = level->GameFactory()) {
-        if (CameraFollow* camera = factory->CameraFollow(); camera && camera->shaker) camera->shaker->ShakePunch();
-    }
-    level->HapticService()->MediumImpact();
+    if (!TakeFeedback()) return;
+    if (auto* audio = Audio()) audio->PlayHeavyHitProp();
+    if (CameraShaker* shaker = Shaker()) shaker->ShakePunch();
+    if (auto* haptic = Haptic()) haptic->MediumImpact();
     SpawnParticle(heavyPunch, FirstContactPoint(collision, GetTransform().Position()));
 }
 

@@ -6,9 +6,7 @@
 #include "engine/render/particle_effect.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "flow/game_factory.h"
 #include "game/arm/punch_arm.h"
-#include "game/camera/camera_follow.h"
 #include "game/camera/camera_shaker.h"
 #include "game/level.h"
 #include "services/audio/audio_service.h"
@@ -84,10 +82,8 @@ void ExplosionHitProp::SendersCheck() {
 void ExplosionHitProp::Ignite() {
     if (state != State::None) return;
     state = State::Ignite;
-    if (level) {
-        level->AudioService()->PlayIgnite();
-        level->HapticService()->LightImpact();
-    }
+    if (auto* audio = Audio()) audio->PlayIgnite();
+    if (auto* haptic = Haptic()) haptic->LightImpact();
     if (flame) flame->Play();
     timer = 0;
     onIgnite.Invoke();
@@ -113,15 +109,11 @@ void ExplosionHitProp::Explode() {
             if (auto* target = dynamic_cast<IExplosive*>(c)) target->Explode(force, centre, explosionRadius);
         }
     }
-    if (level) level->AudioService()->PlayExplosion();
+    if (auto* audio = Audio()) audio->PlayExplosion();
     SpawnParticle(explosion, centre);
-    if (level) level->HapticService()->MediumImpact();
+    if (auto* haptic = Haptic()) haptic->MediumImpact();
     onExplode.Invoke();
-    if (level && level->GameFactory()) {
-        if (CameraFollow* camera = level->GameFactory()->CameraFollow(); camera && camera->shaker) {
-            camera->shaker->ShakeExplosion();
-        }
-    }
+    if (CameraShaker* shaker = Shaker()) shaker->ShakeExplosion();
     GetWorld().Destroy(&Object());
 }
 

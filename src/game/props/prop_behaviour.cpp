@@ -6,7 +6,10 @@
 #include "engine/render/particle_effect.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "flow/game_factory.h"
 #include "game/arm/punch_arm.h"
+#include "game/camera/camera_follow.h"
+#include "game/camera/camera_shaker.h"
 #include "game/enemies/enemy_behaviour.h"
 #include "game/level.h"
 #include "game/player/player.h"
@@ -81,8 +84,16 @@ void PropBehaviour::CheckEnemyHit(const engine::Collision& collision) {
     EnemyHit(collision);
 }
 
+Services::Audio::AudioService* PropBehaviour::Audio() const { return level ? level->AudioService() : nullptr; }
+Services::Haptic::HapticService* PropBehaviour::Haptic() const { return level ? level->HapticService() : nullptr; }
+CameraShaker* PropBehaviour::Shaker() const {
+    Infrastructure::IGameFactory* factory = level ? level->GameFactory() : nullptr;
+    CameraFollow* camera = factory ? factory->CameraFollow() : nullptr;
+    return camera ? camera->shaker.Get() : nullptr;
+}
+
 void PropBehaviour::SpawnParticle(const engine::TemplateRef& effect, const engine::Vector3& position) const {
-    if (!effect || !level) return;
+    if (!effect || !level || !level->DynamicObjects()) return;
     engine::SceneObject& copy = GetWorld().Instantiate(*effect, position, engine::QuatIdentity());
     // Effects play on creation (or are told to here) and remove themselves once played out; the
     // registry owns them until then, so a reset clears whatever is still burning.

@@ -17,6 +17,15 @@ struct Collision;
 }  // namespace engine
 
 class PunchArm;
+namespace Services::Audio {
+class AudioService;
+}
+namespace Services::Haptic {
+class HapticService;
+}
+namespace Game {
+class CameraShaker;
+}
 
 namespace Game::Props {
 
@@ -86,6 +95,12 @@ protected:
     /// Gives `body` the impulse clamp(`MultiplyPush` × arm speed × `massFactor`, `MinimumPush`,
     /// `MaximumPush`) along the arm's direction.
     void PushByArm(const PunchArm& arm, engine::RigidBody& body, float massFactor) const;
+
+    /// The level's services and the camera's shaker, or null when the prop has no level yet (or
+    /// the level was built without them, as in a bare test world).
+    Services::Audio::AudioService* Audio() const;
+    Services::Haptic::HapticService* Haptic() const;
+    CameraShaker* Shaker() const;
 
     /// The level, stored by the kinds' `Init`.
     engine::Ref<Level> level;

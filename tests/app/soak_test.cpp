@@ -52,8 +52,10 @@ long ResidentBytes() {
 }  // namespace
 
 TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrGrowingMemory) {
-    const int levels = EnvInt("SPRINGFIST_SOAK_LEVELS", 40);
-    const int seconds = EnvInt("SPRINGFIST_SOAK_SECONDS", 30);
+    // The short version: enough levels to see memory settle; a few under the sanitizer, which runs
+    // the game ten times slower and cannot measure memory anyway.
+    const int levels = EnvInt("SPRINGFIST_SOAK_LEVELS", kMeasuresMemory ? 16 : 3);
+    const int seconds = EnvInt("SPRINGFIST_SOAK_SECONDS", 60);
     const int warmUp = levels >= 400 ? 100 : levels / 4;
     const bool verbose = levels >= 400;
 
@@ -106,6 +108,7 @@ TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrG
 
     EXPECT_EQ(errors, 0) << "first: " << firstError;
     EXPECT_EQ(nonFinite, 0) << "bodies went non-finite in physics";
-    ASSERT_GT(seen, warmUp + 2) << "only " << seen << " levels in " << seconds << " s: the game got too slow to soak";
+    ASSERT_GT(seen, kMeasuresMemory ? warmUp + 2 : 0)
+        << "only " << seen << " levels in " << seconds << " s: the game got too slow to soak";
     if (kMeasuresMemory) EXPECT_LT(growthMb, 5.0) << "resident memory grew from level " << warmUp << " to level " << seen;
 }

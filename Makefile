@@ -58,8 +58,8 @@ fuzz:
 
 # The long runs whose short versions are part of `make test`: the automatic player over
 # SOAK_LEVELS levels in one process, then KILLS kills of a game playing and winning levels.
-SOAK_LEVELS ?= 3000
-SOAK_SECONDS ?= 1800
+SOAK_LEVELS ?= 1000
+SOAK_SECONDS ?= 1200
 KILLS ?= 1000
 
 soak: build

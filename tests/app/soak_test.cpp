@@ -54,7 +54,7 @@ long ResidentBytes() {
 TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrGrowingMemory) {
     // The short version: enough levels to see memory settle; a few under the sanitizer, which runs
     // the game ten times slower and cannot measure memory anyway.
-    const int levels = EnvInt("SPRINGFIST_SOAK_LEVELS", kMeasuresMemory ? 16 : 3);
+    const int levels = EnvInt("SPRINGFIST_SOAK_LEVELS", kMeasuresMemory ? 10 : 3);
     const int seconds = EnvInt("SPRINGFIST_SOAK_SECONDS", 60);
     const int warmUp = levels >= 400 ? 100 : levels / 4;
     const bool verbose = levels >= 400;

@@ -166,7 +166,7 @@ engine::Vector2 AutoPlayer::Decide(double now) {
     const float lineZ = player.z + (anchored_ ? lineAhead_ : kLineAhead);
     // Even at its best it is a little late and a little off, as a person is: so runs differ by
     // their seeds and harder levels are lost now and then.
-    const float clumsy = float(1 - skill_) + 0.15f;
+    const float clumsy = float(1 - skill_) + 0.3f;
     const float horizon = kHorizonSeconds * (0.3f + 0.7f * float(skill_));
 
     // The soonest threat to reach the fist's line; bullets and barrels a little before the rest.

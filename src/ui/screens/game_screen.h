@@ -14,6 +14,7 @@ class Text;
 class Button;
 }  // namespace engine
 namespace UI::Elements {
+class DragHint;
 class ProgressBar;
 }
 
@@ -29,6 +30,7 @@ public:
     engine::Ref<engine::Text> score;
     engine::Ref<engine::Text> LevelText;
     engine::Ref<Elements::ProgressBar> progressBar;
+    engine::Ref<Elements::DragHint> dragHint;  // optional: the first level's drag hint
     engine::Ref<engine::SceneObject> GemsPanel;  // laid out; not driven by code
     float buttonsDuration = 0.3f;                // laid out; not driven by code
 

@@ -23,6 +23,7 @@
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
 #include "services/haptic/haptic_service.h"
+#include "ui/elements/drag_hint.h"
 #include "ui/elements/progress_bar.h"
 #include "ui/screens/complete_level_screen.h"
 #include "ui/screens/fail_level_screen.h"
@@ -173,6 +174,7 @@ void GameScreen::Describe(engine::TypeInfo<GameScreen>& t) {
     t.Field("score", &GameScreen::score);
     t.Field("LevelText", &GameScreen::LevelText);
     t.Field("progressBar", &GameScreen::progressBar);
+    t.Field("dragHint", &GameScreen::dragHint);
     t.Field("GemsPanel", &GameScreen::GemsPanel);
     t.Field("buttonsDuration", &GameScreen::buttonsDuration);
     t.Method("OnClickRestart", &GameScreen::OnClickRestart);
@@ -200,6 +202,7 @@ void GameScreen::Awake() {
 void GameScreen::OnEnable() {
     SetLevel(dataService->Data().level());
     SetScore(dataService->Data().money());
+    if (Elements::DragHint* hint = dragHint.Get()) hint->ShowFor(dataService->Data().level());
     LevelText->text.clear();
     ShowAnimation();
 }

@@ -61,7 +61,9 @@ TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrG
 
     TempDir dir;
     engine::WorldOptions options;
-    options.dataDir = dir.Path("data");  // saves and analytics go to files, as in the game
+    // The long run saves and appends analytics to files, as the game does; the short one keeps
+    // them in memory, so that it does not wait on the disk beside the other tests.
+    if (verbose) options.dataDir = dir.Path("data");
     engine::World world(options);
     ASSERT_TRUE(world.LoadScene(std::string(SPRINGFIST_SOURCE_DIR) + "/content/scene.json"));
 

@@ -17,6 +17,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/two_bone_ik.h"
 #include "engine/assets/assets.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/game.h"
@@ -36,8 +37,15 @@ struct LevelRun {
     double physicsSeconds = 0;
     double maxFrame = 0;
     int frames = 0;
-    long allocations = 0;  // in play, from the level's second second on
+    // In play, from the level's second second on, in frames that create or destroy no object
+    // and add no collider to physics or take none out (a knock-out, its effect, a bullet fired,
+    // a wall's pieces: those frames count apart).
+    long allocations = 0;
     int countedFrames = 0;
+    int allocatingFrames = 0;  // of those, the frames that allocated
+    long mostInAFrame = 0;
+    long eventAllocations = 0;  // in the frames that created or destroyed objects
+    int eventFrames = 0;
     int finished = 0;
 };
 
@@ -52,18 +60,33 @@ LevelRun PlayFor(BootedGame& game, const std::string& name, double seconds, bool
         if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(name);
         const bool counted = countAllocations && game.PlaySeconds() > 1.0;
         if (counted) {
-            if (trace) TraceAllocations(3);
+            if (trace) TraceAllocations(8);
             StartCountingAllocations();
         }
+        const auto& objects = game.World().GetScene().Objects();
+        const size_t objects0 = objects.size();
+        const uint64_t newest0 = objects.empty() ? 0 : objects.back()->CreationOrder();
+        auto& physics = game.World().Get<engine::PhysicsWorld>();
+        const int colliders0 = physics.ColliderCount(), bodies0 = physics.BodyCount();
         const double p0 = clock.Seconds();
         const double t0 = CpuSeconds();
         const bool inPlay = game.InPlay();
         game.Frame();
         const double t = CpuSeconds() - t0;
         if (counted) {
-            run.allocations += StopCountingAllocations();
+            const long n = StopCountingAllocations();
             TraceAllocations(0);
-            ++run.countedFrames;
+            const bool event = objects.size() != objects0 || (objects.empty() ? 0 : objects.back()->CreationOrder()) != newest0 ||
+                               physics.ColliderCount() != colliders0 || physics.BodyCount() != bodies0;
+            if (event) {
+                run.eventAllocations += n;
+                ++run.eventFrames;
+            } else {
+                run.allocations += n;
+                if (n > 0) ++run.allocatingFrames;
+                run.mostInAFrame = std::max(run.mostInAFrame, n);
+                ++run.countedFrames;
+            }
         }
         run.physicsSeconds += clock.Seconds() - p0;
         run.frameSeconds += t;
@@ -98,7 +121,8 @@ void BM_LevelFrame(benchmark::State& state, std::string name) {
     }
 }
 
-// Every shipped level in play, from its second second on: heap allocations per frame.
+// Every shipped level in play, from its second second on: heap allocations per steady frame
+// (one that creates and destroys no object), and apart from them, those of the other frames.
 void BM_SteadyAllocations(benchmark::State& state) {
     for (auto _ : state) {
         BootedGame game;
@@ -106,13 +130,21 @@ void BM_SteadyAllocations(benchmark::State& state) {
             state.SkipWithError("the game did not boot");
             return;
         }
-        long allocations = 0;
-        int frames = 0;
+        long allocations = 0, most = 0, eventAllocations = 0;
+        int frames = 0, allocating = 0, eventFrames = 0;
         for (const std::string& name : game.LevelNames()) {
             const LevelRun run = PlayFor(game, name, 12.0, true);
             allocations += run.allocations;
             frames += run.countedFrames;
+            allocating += run.allocatingFrames;
+            most = std::max(most, run.mostInAFrame);
+            eventAllocations += run.eventAllocations;
+            eventFrames += run.eventFrames;
         }
+        state.counters["event_frames"] = eventFrames;
+        state.counters["event_allocs_per_frame"] = eventFrames ? double(eventAllocations) / eventFrames : 0;
+        state.counters["allocating_frames"] = allocating;
+        state.counters["most_in_a_frame"] = double(most);
         state.counters["allocs_per_frame"] = frames ? double(allocations) / frames : 0;
         state.counters["allocations"] = double(allocations);
         state.counters["frames"] = frames;

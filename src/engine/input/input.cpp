@@ -44,11 +44,19 @@ void Input::Push(const InputEvent& event) { Schedule(0, event); }
 
 void Input::Schedule(int framesFromNow, const InputEvent& event) {
     const size_t slot = size_t(std::max(0, framesFromNow));
-    if (scheduled_.size() <= slot) scheduled_.resize(slot + 1);
-    scheduled_[slot].push_back(event);
+    if (slot >= scheduled_.size()) {
+        // Grow the ring, keeping the frames in order from the next one.
+        std::vector<std::vector<InputEvent>> grown(std::max({slot + 1, 2 * scheduled_.size(), size_t(8)}));
+        for (size_t i = 0; i < scheduled_.size(); ++i) grown[i] = std::move(scheduled_[(next_ + i) % scheduled_.size()]);
+        scheduled_ = std::move(grown);
+        next_ = 0;
+    }
+    scheduled_[(next_ + slot) % scheduled_.size()].push_back(event);
 }
 
-void Input::ClearScheduled() { scheduled_.clear(); }
+void Input::ClearScheduled() {
+    for (auto& frame : scheduled_) frame.clear();
+}
 
 bool Input::ScriptIdle() const {
     return std::all_of(scheduled_.begin(), scheduled_.end(), [](const auto& v) { return v.empty(); });
@@ -121,9 +129,12 @@ void Input::OnFrameBegin(float dt) {
     std::fill(std::begin(keyUp_), std::end(keyUp_), false);
 
     if (!scheduled_.empty()) {
-        std::vector<InputEvent> events = std::move(scheduled_.front());
-        scheduled_.pop_front();
-        for (const InputEvent& e : events) {
+        // The next frame's events change places with last frame's emptied list, so that the
+        // lists keep their storage and a steady frame allocates nothing.
+        applying_.clear();
+        std::swap(applying_, scheduled_[next_]);
+        next_ = (next_ + 1) % scheduled_.size();
+        for (const InputEvent& e : applying_) {
             if (observer_) observer_(e);
             Apply(e);
         }

@@ -6,7 +6,6 @@
 // at the bottom-left corner.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -173,7 +172,11 @@ private:
     Finger* FindFinger(int index);
 
     std::vector<Finger> fingers_;
-    std::deque<std::vector<InputEvent>> scheduled_;  // front: the next frame
+    // A ring of frames' events: scheduled_[next_] is the next frame's, the one after it the
+    // frame after, and so on; the lists keep their storage from lap to lap.
+    std::vector<std::vector<InputEvent>> scheduled_;
+    size_t next_ = 0;
+    std::vector<InputEvent> applying_;  // this frame's events while they are applied
     std::function<bool(Vector2)> guiHitTest_;
     std::function<void(const InputEvent&)> observer_;
     Vector2 pointerPosition_{0, 0};

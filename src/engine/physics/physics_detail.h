@@ -65,6 +65,7 @@ struct PooledBodyDelete {
 };
 class Dispatcher;
 class DynamicsWorld;
+class PairCache;
 class PairFilter;
 
 /// A touching pair is keyed by the two colliders' instance ids, lower first: stable across
@@ -392,6 +393,7 @@ private:
     std::unique_ptr<BodyPool> bodyPool_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<PairCache> pairCache_;  // the broad phase's, which it does not own
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<PairFilter> filter_;

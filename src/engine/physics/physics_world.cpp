@@ -64,6 +64,46 @@ public:
     void ReleasePredictive() { releasePredictiveContacts(); }
 };
 
+/// Bullet's pair cache with one change: the step's pairs are put in their deterministic order
+/// in a buffer kept from step to step. Bullet's own sorts them into a fresh array on every step,
+/// the one heap allocation of a steady step. The order is Bullet's: by the two proxies' ids,
+/// largest first (ids are unique, so no two pairs compare equal and the order is fully fixed).
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    using btHashedOverlappingPairCache::processAllOverlappingPairs;
+    void processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* dispatcher,
+                                    const btDispatcherInfo& info) override {
+        if (!info.m_deterministicOverlappingPairs) {
+            btHashedOverlappingPairCache::processAllOverlappingPairs(callback, dispatcher, info);
+            return;
+        }
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        order_.clear();
+        for (int i = 0; i < pairs.size(); ++i) {
+            const btBroadphasePair& p = pairs[i];
+            order_.push_back(Entry{p.m_pProxy0 ? p.m_pProxy0->m_uniqueId : -1, p.m_pProxy1 ? p.m_pProxy1->m_uniqueId : -1, i});
+        }
+        std::sort(order_.begin(), order_.end(), [](const Entry& a, const Entry& b) {
+            return a.uid0 > b.uid0 || (a.uid0 == b.uid0 && a.uid1 > b.uid1);
+        });
+        // A callback asking for its pair's removal gets it after the walk, so that the indices
+        // stay valid (the dispatcher's never asks).
+        removals_.clear();
+        for (const Entry& e : order_) {
+            btBroadphasePair& pair = pairs[e.index];
+            if (callback->processOverlap(pair)) removals_.emplace_back(pair.m_pProxy0, pair.m_pProxy1);
+        }
+        for (const auto& r : removals_) removeOverlappingPair(r.first, r.second, dispatcher);
+    }
+
+private:
+    struct Entry {
+        int uid0, uid1, index;
+    };
+    std::vector<Entry> order_;
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> removals_;
+};
+
 /// The pair rules beyond the layer matrix, applied when Bullet's broad phase finds a pair.
 /// Decisions are cached per pair, so every change of what they read re-adds the object.
 class PairFilter : public btOverlapFilterCallback {
@@ -137,7 +177,8 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     bodyPool_ = std::make_unique<BodyPool>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    pairCache_ = std::make_unique<PairCache>();
+    broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     filter_ = std::make_unique<PairFilter>(*this);
     dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());

@@ -144,6 +144,7 @@ void Input::OnFrameBegin(float dt) {
     pointerPressed_ = primary && primary->down;
     pointerReleased_ = primary && primary->up;
     pointerHeld_ = primary && !primary->up;
+    pointerOverGui_ = primary && primary->startedOverGui;
     if (primary) pointerPosition_ = primary->screenPosition;
 
     // Handlers may subscribe, unsubscribe or push events: index loops over a list that does not
@@ -169,7 +170,18 @@ std::vector<const Finger*> Input::GetFingers(bool ignoreStartedOverGui, bool inc
     return out;
 }
 
-Vector2 Input::GetScreenDelta(const std::vector<const Finger*>& fingers) {
+int Input::GetFingers(std::span<const Finger*> out, bool ignoreStartedOverGui, bool includeUp) const {
+    int n = 0;
+    for (const Finger& f : fingers_) {
+        if (size_t(n) == out.size()) break;
+        if (ignoreStartedOverGui && f.startedOverGui) continue;
+        if (!includeUp && f.up) continue;
+        out[size_t(n++)] = &f;
+    }
+    return n;
+}
+
+Vector2 Input::GetScreenDelta(std::span<const Finger* const> fingers) {
     if (fingers.empty()) return {0, 0};
     Vector2 sum{0, 0};
     for (const Finger* f : fingers) sum += f->ScreenDelta();
@@ -188,6 +200,11 @@ std::vector<const Finger*> FingerFilter::GetFingers(const Input& input) const {
     std::vector<const Finger*> fingers = input.GetFingers(ignoreStartedOverGui);
     if (requiredFingerCount > 0 && int(fingers.size()) != requiredFingerCount) fingers.clear();
     return fingers;
+}
+
+int FingerFilter::GetFingers(const Input& input, std::span<const Finger*> out) const {
+    const int n = input.GetFingers(out, ignoreStartedOverGui);
+    return requiredFingerCount > 0 && n != requiredFingerCount ? 0 : n;
 }
 
 // ---- ScriptedInput ----

@@ -5,8 +5,10 @@
 // frame; the frame's finger events are raised then. Screen positions are in pixels with the origin
 // at the bottom-left corner.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +57,13 @@ struct FingerFilter {
     static void Describe(TypeInfo<FingerFilter>& t);
     /// The fingers held this frame that pass the filter, oldest first.
     std::vector<const Finger*> GetFingers(const Input& input) const;
+    /// The same into `out` (at most its size), allocating nothing; returns how many it wrote.
+    int GetFingers(const Input& input, std::span<const Finger*> out) const;
 };
+
+/// Room for every finger a frame can hold, for the allocation-free finger queries.
+constexpr int kMaxFingers = 16;
+using FingerBuffer = std::array<const Finger*, kMaxFingers>;
 
 /// What a window or a script feeds into the input system.
 struct InputEvent {
@@ -118,6 +126,9 @@ public:
     bool PointerPressed() const { return pointerPressed_; }
     /// Went up this frame.
     bool PointerReleased() const { return pointerReleased_; }
+    /// The primary pointer's press began over a UI raycast target: it belongs to the UI, and
+    /// game code that reads the raw pointer leaves it alone.
+    bool PointerOverGui() const { return pointerOverGui_; }
 
     // ---- Keyboard ----
     bool GetKey(Key key) const { return keyHeld_[size_t(key)]; }
@@ -140,8 +151,10 @@ public:
     /// The fingers the game sees: by default those not owned by the UI; `includeUp` keeps those
     /// released this frame.
     std::vector<const Finger*> GetFingers(bool ignoreStartedOverGui = true, bool includeUp = false) const;
+    /// The same into `out` (at most its size), allocating nothing; returns how many it wrote.
+    int GetFingers(std::span<const Finger*> out, bool ignoreStartedOverGui = true, bool includeUp = false) const;
     /// Average movement (pixels) of `fingers` since the previous frame; zero for none.
-    static Vector2 GetScreenDelta(const std::vector<const Finger*>& fingers);
+    static Vector2 GetScreenDelta(std::span<const Finger* const> fingers);
 
     /// Raised in the input phase for fingers the game sees (never for presses owned by the UI):
     /// each frame, downs first, then one update for every finger held (also on the frames it
@@ -180,7 +193,7 @@ private:
     std::function<bool(Vector2)> guiHitTest_;
     std::function<void(const InputEvent&)> observer_;
     Vector2 pointerPosition_{0, 0};
-    bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
+    bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false, pointerOverGui_ = false;
     bool keyHeld_[size_t(Key::Count)] = {};
     bool keyDown_[size_t(Key::Count)] = {};
     bool keyUp_[size_t(Key::Count)] = {};

@@ -18,6 +18,7 @@ void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t) {
     t.Field("receiveShadows", &MeshRenderer::receiveShadows);
     t.Field("unlit", &MeshRenderer::unlit);
     t.Field("smoothness", &MeshRenderer::smoothness);
+    t.Field("skinned", &MeshRenderer::skinned);
 }
 ENGINE_REGISTER_COMPONENT(MeshRenderer)
 

@@ -20,6 +20,7 @@ public:
     bool receiveShadows = true;
     bool unlit = false;
     float smoothness = 0.25f;  // the material's gloss when the renderer wakes
+    bool skinned = true;       // false: keeps its own material under a skin (a glove on a figure)
 
     static void Describe(TypeInfo<MeshRenderer>& t);
 

@@ -23,6 +23,7 @@ void SkinnedMeshRenderer::Refresh() {
     Transform* root = rootBone ? rootBone.Get() : &GetTransform();
     partCount_ = 0;
     for (MeshRenderer* part : root->Object().GetComponentsInChildren<MeshRenderer>(true)) {
+        if (!part->skinned) continue;
         part->SetSharedMaterial(material_);
         ++partCount_;
     }

@@ -28,7 +28,8 @@ public:
     const std::shared_ptr<Material>& SharedMaterial() const { return material_; }
     Color GetColor() const { return material_->color; }
     void SetColor(const Color& c) { material_->color = c; }
-    /// Gives the shared material to every mesh renderer under the root (inactive ones too);
+    /// Gives the shared material to every mesh renderer under the root (inactive ones too, not
+    /// those whose `skinned` is off);
     /// call again after adding parts.
     void Refresh();
     /// Number of parts that share the material after the last refresh.

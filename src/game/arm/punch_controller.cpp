@@ -20,18 +20,12 @@ void PunchController::Describe(engine::TypeInfo<PunchController>& t) {
 }
 ENGINE_REGISTER_COMPONENT(PunchController)
 
-void PunchController::Awake() {
-    // The finger record is not used: positions come from the primary pointer.
+void PunchController::OnEnable() {
+    // Listens while enabled. The finger record is not used: positions come from the primary
+    // pointer.
     engine::Input& input = GetWorld().Get<engine::Input>();
-    downToken = input.onFingerDown.Subscribe([this](const engine::Finger&) { TryStartDrag(); });
-    updateToken = input.onFingerUpdate.Subscribe([this](const engine::Finger&) { Drag(); });
-}
-
-void PunchController::OnDestroy() {
-    if (engine::Input* input = GetWorld().Find<engine::Input>()) {
-        input->onFingerDown.Unsubscribe(downToken);
-        input->onFingerUpdate.Unsubscribe(updateToken);
-    }
+    Listen(input.onFingerDown, [this](const engine::Finger&) { TryStartDrag(); });
+    Listen(input.onFingerUpdate, [this](const engine::Finger&) { Drag(); });
 }
 
 void PunchController::OnClickDown(bool a) {

@@ -1,8 +1,6 @@
 #pragma once
 // Drags the fist's target after the pointer, within a reach around the shoulder, at a fixed height.
 
-#include <cstdint>
-
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
@@ -35,8 +33,7 @@ public:
     /// The main camera's world point under the pointer, at the drag's screen depth.
     engine::Vector3 GetMouseWorldPosition() const;
 
-    void Awake() override;
-    void OnDestroy() override;
+    void OnEnable() override;
     void FixedUpdate() override;
 
     static void Describe(engine::TypeInfo<PunchController>& t);
@@ -47,7 +44,6 @@ private:
 
     float mouseZCoord = 0;
     engine::Vector3 mouseOffset{0, 0, 0};
-    uint64_t downToken = 0, updateToken = 0;
 };
 
 }  // namespace Game

@@ -335,3 +335,26 @@ TEST(SpringFollow, RestsForItsStartDelayThenPullsTheFollowerToTheTarget) {
     EXPECT_NEAR(glm::distance(follower.Position(), Vector3(1, 0, 3)), 0, 1e-2);
     EXPECT_LT(engine::Magnitude(s.Velocity()), 0.05f);
 }
+
+TEST(PinchDragTranslateRigidbody, DrivesTheCharactersFistAndStretchesItsArmInPlaceOfTheController) {
+    ArmFixture f;
+    f.tw.Step(5);
+    engine::SceneObject& target = f.Find("FistTarget").Object();
+    target.GetComponent<Game::PunchController>()->SetEnabled(false);
+    auto* rb = target.GetComponent<engine::RigidBody>();
+    rb->SetKinematic(false);
+    rb->SetUseGravity(false);
+    auto& drag = target.AddComponent<Pinch::PinchDragTranslateRigidbody>();
+    drag.centerPos = f.Find("Mannequin/Hips/Spine/Chest/UpperArm_L");
+    drag.radius = 6;
+    const Vector3 start = target.GetTransform().Position();
+    const Vector2 grab = f.Screen(start);
+    f.tw.Script().Press(grab).MoveTo({grab.x + 200, grab.y}, 20);
+    f.tw.StepSeconds(0.5);
+    // The target went where the finger's movement took it on screen; the fist followed and the
+    // arm stretched after it.
+    EXPECT_NEAR(f.Screen(target.GetTransform().Position()).x, grab.x + 200, 2);
+    EXPECT_LT(glm::distance(f.Find("Fist").Position(), target.GetTransform().Position()), 0.05f);
+    EXPECT_GT(f.Find("Mannequin/Hips/Spine/Chest/UpperArm_L/LowerArm_L/ForearmAxis/ArmPivot/FakeArm").LocalPosition().y,
+              1.0f);
+}

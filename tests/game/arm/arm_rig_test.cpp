@@ -1,0 +1,170 @@
+// The visible arm of the real character: it stretches only while the target is beyond reach and
+// every segment stands square, thins and keeps the glove's size, wobbles, springs back; and the
+// height smoothing of the target in height zones.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/arm/arm_elastic.h"
+#include "game/arm/arm_fixture.h"
+#include "game/arm/hand_controller.h"
+#include "game/arm/punch_controller.h"
+#include "game/arm/stabilizer.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+constexpr const char* kUpperArm = "Mannequin/Hips/Spine/Chest/UpperArm_L";
+constexpr const char* kFakeArm = "Mannequin/Hips/Spine/Chest/UpperArm_L/LowerArm_L/ForearmAxis/ArmPivot/FakeArm";
+constexpr const char* kForeArm =
+    "Mannequin/Hips/Spine/Chest/UpperArm_L/LowerArm_L/ForearmAxis/ArmPivot/FakeArm/FakeForeArm";
+constexpr const char* kGlove =
+    "Mannequin/Hips/Spine/Chest/UpperArm_L/LowerArm_L/ForearmAxis/ArmPivot/FakeArm/FakeForeArm/Glove";
+
+float Extension(ArmFixture& f) { return f.Find(kFakeArm).LocalPosition().y; }
+}  // namespace
+
+TEST(ArmElastic, StretchesOnlyBeyondReachUpToItsLimitThinsAndSpringsBack) {
+    ArmFixture f;
+    f.tw.Step(5);
+    ArmElastic& elastic = f.Get<ArmElastic>(kUpperArm);
+    engine::Transform& target = f.Find("FistTarget");
+    ASSERT_LT(glm::distance(target.Position(), elastic._startPoint->Position()), elastic._maxDistance);
+
+    // A finger down on the fist, within reach: the arm stays at rest.
+    const Vector2 grab = f.Screen(target.Position());
+    f.tw.Script().Press(grab);
+    f.tw.Step(20);
+    EXPECT_TRUE(elastic.IsTease());
+    EXPECT_NEAR(Extension(f), 0, 1e-5);
+
+    // Dragged far out: the fake arm slides out by the distance beyond reach, at most the limit.
+    elastic._maxDistanceTease = 0.8f;
+    f.tw.Script().MoveTo({grab.x + 250, grab.y + 200}, 10);
+    f.tw.StepSeconds(0.6);
+    const float d = glm::distance(target.Position(), elastic._startPoint->Position());
+    ASSERT_GT(d - elastic._maxDistance, 0.8f);
+    EXPECT_NEAR(Extension(f), 0.8f, 0.01f);
+    // Beyond the thinning distance the forearm is at its thinnest, and the glove keeps its size.
+    ASSERT_GT(d, elastic._maxDistanceScale);
+    EXPECT_NEAR(glm::distance(f.Find(kForeArm).LocalScale(), elastic._elasticMinSize), 0, 1e-4);
+    const Vector3 glove = f.Find(kGlove).LossyScale();
+    EXPECT_NEAR(glm::distance(glove, Vector3(1)), 0, 1e-4) << glove.x << " " << glove.y << " " << glove.z;
+
+    // The finger lifts: the arm slides back and the forearm fills out again.
+    f.tw.Script().Release();
+    f.tw.StepSeconds(1.0);
+    EXPECT_FALSE(elastic.IsTease());
+    EXPECT_NEAR(Extension(f), 0, 1e-3);
+    EXPECT_NEAR(glm::distance(f.Find(kForeArm).LocalScale(), Vector3(1)), 0, 1e-4);
+}
+
+TEST(ArmElastic, ASegmentOffSquareStopsTheStretchAndTheArmSlidesBackWhileTheFingerStaysDown) {
+    ArmFixture f;
+    f.tw.Step(5);
+    ArmElastic& elastic = f.Get<ArmElastic>(kUpperArm);
+    const Vector2 grab = f.Screen(f.Find("FistTarget").Position());
+    f.tw.Script().Press(grab).MoveTo({grab.x + 250, grab.y + 200}, 10);
+    f.tw.StepSeconds(0.4);
+    ASSERT_TRUE(elastic.IsCanTease());
+    const float stretched = Extension(f);
+    ASSERT_GT(stretched, 1.0f);
+
+    // The stretched segment's stabilizer turned 10 degrees off square to the flex arm.
+    engine::Transform& fake = f.Find(kFakeArm);
+    fake.SetLocalRotation(engine::Euler({10, 0, 0}));
+    EXPECT_FALSE(elastic.IsCanTease());
+    f.tw.Step();
+    // One frame of sliding back: a share elasticSpeedBack × frame time of the way home, twice
+    // (the finger's update, then the after-update return is skipped while the finger is down).
+    const float share = engine::Clamp01(elastic.elasticSpeedBack * f.tw.Time().deltaTime);
+    EXPECT_NEAR(Extension(f), stretched * (1 - share), 1e-3);
+    f.tw.StepSeconds(1.0);
+    EXPECT_NEAR(Extension(f), 0, 1e-3);
+    EXPECT_TRUE(f.tw.Input().PointerHeld());
+}
+
+TEST(ArmElastic, LiftingAnyFingerEndsTheStretchMode) {
+    ArmFixture f;
+    f.tw.Step(5);
+    ArmElastic& elastic = f.Get<ArmElastic>(kUpperArm);
+    f.tw.Script().Press({100, 300}, 1).Press({400, 300}, 2);
+    f.tw.Step(3);
+    EXPECT_TRUE(elastic.IsTease());
+    f.tw.Script().Release(2);
+    f.tw.Step(2);
+    EXPECT_FALSE(elastic.IsTease());
+    EXPECT_EQ(f.tw.Input().GetFingers().size(), 1u);
+}
+
+TEST(Stabilizer, TiltsItsSegmentBehindItsMotionAndSettlesBack) {
+    TestWorld tw;
+    tw.Time().targetFrameRate = 120;
+    // The segment sits at its parent's origin (as the arm's segments do) and the parent moves.
+    engine::SceneObject& carrier = tw.Create("Carrier");
+    engine::SceneObject& seg = tw.Create("Segment", &carrier.GetTransform());
+    engine::SceneObject& part = tw.Create("Part", &seg.GetTransform());
+    auto& s = seg.AddComponent<Stabilizer>();
+    s._movePart = &part.GetTransform();
+    s.mass = 0.5f;
+    tw.Step();
+    // Moving along +X: the point lags at -X, so the part tilts about Z (positive), nothing about X.
+    float most = 0;
+    for (int i = 0; i < 60; ++i) {
+        carrier.GetTransform().Translate({0.05f, 0, 0});
+        tw.Step();
+        const Vector3 e = part.GetTransform().LocalEulerAngles();
+        EXPECT_NEAR(std::remainder(e.x, 360.0f), 0, 1e-3) << i;
+        most = std::max(most, std::remainder(e.z, 360.0f));
+    }
+    EXPECT_GT(most, 1.0f);
+    // Stopped: it swings through and settles.
+    bool overshot = false;
+    for (int i = 0; i < 600; ++i) {
+        tw.Step();
+        overshot |= std::remainder(part.GetTransform().LocalEulerAngles().z, 360.0f) < -0.05f;
+    }
+    EXPECT_TRUE(overshot);
+    EXPECT_NEAR(std::remainder(part.GetTransform().LocalEulerAngles().z, 360.0f), 0, 0.01f);
+}
+
+TEST(HandController, SinksInHeightZonesAndRisesOutsideThemSmoothly) {
+    TestWorld tw;
+    tw.Time().targetFrameRate = 120;
+    engine::SceneObject& zone = tw.Create("Zone");
+    zone.SetTag("HeightTrigger");
+    zone.GetTransform().SetPosition({0, 1, 5});
+    auto& box = zone.AddComponent<engine::BoxCollider>();
+    box.SetSize({4, 4, 4});
+    box.SetTrigger(true);
+    engine::SceneObject& hand = tw.Create("Hand");
+    hand.GetTransform().SetPosition({0, 1.6f, 0});
+    hand.AddComponent<engine::RigidBody>().SetKinematic(true);
+    auto& sphere = hand.AddComponent<engine::SphereCollider>();
+    sphere.SetTrigger(true);
+    auto& controller = hand.AddComponent<HandController>();
+    controller.yPos = 1.6f;
+    tw.Step(3);
+
+    auto settle = [&](float goal) {
+        float last = hand.GetTransform().Position().y;
+        for (int i = 0; i < 240; ++i) {
+            tw.Step();
+            const float y = hand.GetTransform().Position().y;
+            EXPECT_LT(std::abs(y - last), 0.05f) << "no snapping, frame " << i;
+            last = y;
+        }
+        EXPECT_NEAR(last, goal, 1e-3);
+    };
+    hand.GetTransform().SetPosition({0, 1.6f, 5});
+    tw.Step(5);  // a physics step or two
+    EXPECT_EQ(controller.yPos, HandController::kLowHeight);
+    settle(0.75f);
+    EXPECT_NEAR(hand.GetTransform().Position().z, 5, 1e-5) << "x and z stay";
+    hand.GetTransform().SetPosition({0, 0.75f, -5});
+    tw.Step(5);
+    EXPECT_EQ(controller.yPos, HandController::kHighHeight);
+    settle(1.6f);
+}

@@ -41,8 +41,16 @@ TEST(ArmElastic, StretchesOnlyBeyondReachUpToItsLimitThinsAndSpringsBack) {
     EXPECT_NEAR(Extension(f), 0, 1e-5);
 
     // Dragged far out: the fake arm slides out by the distance beyond reach, at most the limit.
-    elastic._maxDistanceTease = 0.8f;
     f.tw.Script().MoveTo({grab.x + 250, grab.y + 200}, 10);
+    // On the way the stretched arm bends back about the elbow behind its motion.
+    engine::Transform& pivot = f.Find(kFakeArm).Parent() ? *f.Find(kFakeArm).Parent() : f.Find(kFakeArm);
+    float bend = 0;
+    for (int i = 0; i < 72; ++i) {
+        f.tw.Step();
+        bend = std::max(bend, engine::Angle(pivot.LocalRotation(), engine::QuatIdentity()));
+    }
+    EXPECT_GT(bend, 1.0f);
+    elastic._maxDistanceTease = 0.8f;
     f.tw.StepSeconds(0.6);
     const float d = glm::distance(target.Position(), elastic._startPoint->Position());
     ASSERT_GT(d - elastic._maxDistance, 0.8f);
@@ -59,6 +67,7 @@ TEST(ArmElastic, StretchesOnlyBeyondReachUpToItsLimitThinsAndSpringsBack) {
     EXPECT_FALSE(elastic.IsTease());
     EXPECT_NEAR(Extension(f), 0, 1e-3);
     EXPECT_NEAR(glm::distance(f.Find(kForeArm).LocalScale(), Vector3(1)), 0, 1e-4);
+    EXPECT_LT(engine::Angle(pivot.LocalRotation(), engine::QuatIdentity()), 0.2f) << "the wobble has died down";
 }
 
 TEST(ArmElastic, ASegmentOffSquareStopsTheStretchAndTheArmSlidesBackWhileTheFingerStaysDown) {

@@ -177,15 +177,17 @@ engine::Vector2 AutoPlayer::Decide(double now) {
         const float side = t.position.x - player.x;
         float rank = toLine;
         switch (t.kind) {
-            case ThreatKind::Bullet: rank -= 0.3f; break;
-            case ThreatKind::Barrel: rank -= 0.2f; break;
+            case ThreatKind::Bullet: rank -= 0.15f; break;
+            case ThreatKind::Barrel: rank -= 0.25f; break;
             case ThreatKind::Enemy: break;
+            // Walls and crates cannot fail the level: they wait until nothing else is near.
             case ThreatKind::Wall:
                 if (std::fabs(side) > 2.4f) continue;  // beside the way, not in it
+                rank += 1.0f;
                 break;
             case ThreatKind::Crate:
                 if (std::fabs(side) > 1.3f) continue;
-                rank += 0.1f;
+                rank += 1.0f;
                 break;
         }
         if (toLine < -0.12f || toLine > horizon || std::fabs(side) > 7) continue;
@@ -222,6 +224,8 @@ engine::Vector2 AutoPlayer::Decide(double now) {
     }
     striking_ = nullptr;
     side_ = fist.x >= atLineX ? 1 : -1;
+    // A burning barrel that touches an enemy goes off at once: swing it towards one.
+    if (best->kind == ThreatKind::Barrel) side_ = best->sendTo.x <= atLineX ? 1 : -1;
     const float reach = std::fabs(fist.x - atLineX) / kFistSpeed;
     if (toLine <= reach + 0.02f + strikeLate_ && std::fabs(fist.x - atLineX) > 0.9f) {
         // Swing now: the fist gets there as the target reaches the line.

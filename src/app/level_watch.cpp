@@ -11,8 +11,8 @@
 namespace app {
 
 std::string ResultLine(const LevelResult& r) {
-    return fmt::format("level {}: {} in {:.1f} s ({}, {} knocked out)", r.number, r.won ? "win" : "fail", r.seconds,
-                       r.level, r.knockedOut);
+    return fmt::format("level {}: {} in {:.1f} s ({}, {} knocked out, {} barrel{} exploded)", r.number,
+                       r.won ? "win" : "fail", r.seconds, r.level, r.knockedOut, r.exploded, r.exploded == 1 ? "" : "s");
 }
 
 double LevelWatch::SecondsInPlay(engine::World& world) const {
@@ -32,6 +32,7 @@ void LevelWatch::AfterFrame(engine::World& world) {
         Infrastructure::Progress* progress = CurrentProgress(world);
         current_.number = progress ? progress->level() : 0;
         current_.level = LevelTemplateName(world, *level);
+        barrelsAtStart_ = UnexplodedBarrels(*level);
     }
     if (level_.Get() != level || reported_) return;
     const Game::Level::GameState state = level->State();
@@ -40,6 +41,7 @@ void LevelWatch::AfterFrame(engine::World& world) {
     current_.won = state == Game::Level::GameState::Win;
     current_.seconds = now - startedAt_;
     current_.knockedOut = KnockedOutEnemies(*level);
+    current_.exploded = barrelsAtStart_ - UnexplodedBarrels(*level);
     results_.push_back(current_);
     if (out_) {
         std::fprintf(out_, "%s\n", ResultLine(current_).c_str());

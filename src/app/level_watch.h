@@ -23,9 +23,10 @@ struct LevelResult {
     bool won = false;
     double seconds = 0;    // game seconds from the start of play to the outcome
     int knockedOut = 0;    // enemies of the level knocked out at the outcome
+    int exploded = 0;      // barrels of the level that exploded by the outcome
 };
 
-/// "level 3: win in 14.2 s (levels/start-3, 2 knocked out)"
+/// "level 3: win in 14.2 s (levels/start-3, 2 knocked out, 1 barrel exploded)"
 std::string ResultLine(const LevelResult& r);
 
 class LevelWatch {
@@ -45,6 +46,7 @@ private:
     engine::Ref<Game::Level> level_;  // the copy being played
     bool reported_ = false;
     double startedAt_ = 0;
+    int barrelsAtStart_ = 0;
     LevelResult current_;
 };
 

@@ -92,10 +92,12 @@ void Perception::SenseProps(Game::Level& level) {
     ForEach<Game::Props::ExplosionHitProp>(level.Object(), [&](Game::Props::ExplosionHitProp& barrel) {
         if (barrel.CurrentState() != Game::Props::ExplosionHitProp::State::None) return;
         const engine::Vector3 p = barrel.GetTransform().Position();
-        bool near = false;
-        for (const engine::Vector3& e : livingEnemies_) near = near || Flat(p, e) < barrel.explosionRadius * 0.85f;
-        if (!near) return;
-        threats_.push_back({ThreatKind::Barrel, &barrel.Object(), p, {0, 0, 0}, 0.45f});
+        const engine::Vector3* nearest = nullptr;
+        for (const engine::Vector3& e : livingEnemies_) {
+            if (Flat(p, e) < barrel.explosionRadius * 0.85f && (!nearest || Flat(p, e) < Flat(p, *nearest))) nearest = &e;
+        }
+        if (!nearest) return;
+        threats_.push_back({ThreatKind::Barrel, &barrel.Object(), p, {0, 0, 0}, 0.45f, *nearest});
     });
     ForEach<FractureWall>(level.Object(), [&](FractureWall& wall) {
         if (wall.firstPunch) return;
@@ -104,6 +106,14 @@ void Perception::SenseProps(Game::Level& level) {
     ForEach<Game::Props::DefaultProp>(level.Object(), [&](Game::Props::DefaultProp& crate) {
         threats_.push_back({ThreatKind::Crate, &crate.Object(), crate.GetTransform().Position(), {0, 0, 0}, 0.5f});
     });
+}
+
+int UnexplodedBarrels(Game::Level& level) {
+    int n = 0;
+    ForEach<Game::Props::ExplosionHitProp>(level.Object(), [&](Game::Props::ExplosionHitProp& barrel) {
+        n += barrel.CurrentState() == Game::Props::ExplosionHitProp::State::Explode ? 0 : 1;
+    });
+    return n;
 }
 
 int KnockedOutEnemies(Game::Level& level) {

@@ -36,6 +36,7 @@ struct Threat {
     engine::Vector3 position{0, 0, 0};            // world units
     engine::Vector3 velocity{0, 0, 0};            // world units per second
     float radius = 0.5f;                          // how far from `position` the fist touches it
+    engine::Vector3 sendTo{0, 0, 0};              // barrels: the enemy to knock them into
 };
 
 /// One look at the world, refreshed every frame by `Look`.
@@ -64,5 +65,7 @@ private:
 
 /// Enemies of `level` knocked out so far.
 int KnockedOutEnemies(Game::Level& level);
+/// Explosive props of `level` that have not exploded (yet).
+int UnexplodedBarrels(Game::Level& level);
 
 }  // namespace app

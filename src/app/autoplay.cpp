@@ -175,7 +175,16 @@ engine::Vector2 AutoPlayer::Decide(double now) {
     for (const Threat& t : perception_.Threats()) {
         const float toLine = t.kind == ThreatKind::Bullet ? SecondsToBody(t, player, speed) : SecondsToLine(t, lineZ, speed);
         const float side = t.position.x - player.x;
-        float rank = toLine;
+        // Ranked by slack: the time left before the fist must set off to get there.
+        float travel = 0;
+        if (t.kind == ThreatKind::Bullet) {
+            const engine::Vector3 p = t.position + t.velocity * std::max(0.0f, toLine);
+            travel = std::hypot(p.x - fist.x, p.z - fist.z) / kFistSpeed;
+        } else {
+            const float x = t.position.x + t.velocity.x * std::max(0.0f, toLine);
+            travel = (std::fabs(fist.x - x) + kWindUp) / kFistSpeed;
+        }
+        float rank = toLine - travel;
         switch (t.kind) {
             case ThreatKind::Bullet: rank -= 0.15f; break;
             case ThreatKind::Barrel: rank -= 0.25f; break;

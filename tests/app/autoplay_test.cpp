@@ -1,11 +1,12 @@
 // The automatic player's tools, run as a developer runs them: the level check's table and exit
-// code, and a recorded run that replays to the same end.
+// code, and a recorded run with punches and explosions that replays to the same end.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -72,14 +73,20 @@ TEST(CheckLevels, PlaysTheNamedLevelsAndPrintsOneRowEach) {
 TEST(Replay, ARecordedRunReplaysToTheSameFramesOutcomeAndProgress) {
     TempDir dir;
     const std::string rec = dir.Path("run.txt");
-    const Outcome played = Game("--headless --autoplay --seed 3 --seconds 20 --level 1 --data-dir '" + dir.Path("a") +
+    // The second level: punches, and barrels knocked into enemies that blow up.
+    const Outcome played = Game("--headless --autoplay --seed 3 --seconds 22 --level 2 --data-dir '" + dir.Path("a") +
                                 "' --record '" + rec + "'", false);
     ASSERT_EQ(played.exitCode, 0) << played.output;
     const std::string results = Lines(played.output, "level ");
-    ASSERT_NE(results, "") << played.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(results, m, std::regex(R"(level 2: win in [\d.]+ s \(levels/start-2, (\d+) knocked out, (\d+) barrels? exploded\))")))
+        << played.output;
+    EXPECT_GE(std::stoi(m[1]), 1);
+    EXPECT_GE(std::stoi(m[2]), 1);
     const std::string record = Read(rec);
     EXPECT_NE(record.find("\nseed 3\n"), std::string::npos) << record;
-    EXPECT_NE(record.find("\nstart-level 1\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\nstart-level 2\n"), std::string::npos) << record;
+    EXPECT_NE(record.find(" move 0 "), std::string::npos) << "the fist was dragged";
     EXPECT_NE(record.find("\nevent "), std::string::npos) << record;
 
     const Outcome replayed = Game("--headless --replay '" + rec + "' --data-dir '" + dir.Path("b") + "'", false);

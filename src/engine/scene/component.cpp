@@ -9,11 +9,13 @@ namespace engine {
 Component::Component() = default;
 Component::~Component() {
     if (scope_) scope_->End();
+    if (lifeScope_) lifeScope_->End();
 }
 
-const std::shared_ptr<OwnerScope>& Component::Scope() {
-    if (!scope_) scope_ = std::make_shared<OwnerScope>();
-    return scope_;
+const std::shared_ptr<OwnerScope>& Component::Scope(BoundUntil until) {
+    std::shared_ptr<OwnerScope>& scope = until == BoundUntil::Destroyed ? lifeScope_ : scope_;
+    if (!scope) scope = std::make_shared<OwnerScope>();
+    return scope;
 }
 
 Transform& Component::GetTransform() const { return object_->GetTransform(); }

@@ -18,6 +18,12 @@ class Collider;
 struct Collision;
 struct TypeDesc;
 
+/// How long something bound to a component lasts (see Component::Listen).
+enum class BoundUntil {
+    Disabled,   // until the component is next disabled or destroyed
+    Destroyed,  // until the component's destruction takes effect
+};
+
 /// A piece of behaviour or data owned by one scene object. The engine calls the callbacks below
 /// (all empty by default) in the frame order of the world; a type overrides those it needs.
 /// Create components with `SceneObject::AddComponent` or through templates, never with `new`.
@@ -44,15 +50,17 @@ public:
     /// Enabled and on an object active in the hierarchy.
     bool IsActiveAndEnabled() const;
 
-    /// The scope of what is bound to this component: it ends when the component is next disabled
-    /// or destroyed, and a new one begins with the next binding.
-    const std::shared_ptr<OwnerScope>& Scope();
-    /// Subscribes `listener` to `event` until this component is next disabled or destroyed, so the
-    /// listener may capture `this` with no clean-up: subscribe in OnEnable to listen whenever the
-    /// component is enabled. The token unsubscribes earlier.
+    /// The scope of what is bound to this component. `Disabled`: it ends when the component is
+    /// next disabled or destroyed, and a new one begins with the next binding. `Destroyed`: it
+    /// ends when the component's destruction takes effect.
+    const std::shared_ptr<OwnerScope>& Scope(BoundUntil until = BoundUntil::Disabled);
+    /// Subscribes `listener` to `event` until this component is next disabled or destroyed (or,
+    /// with `BoundUntil::Destroyed`, until it is destroyed), so the listener may capture `this`
+    /// with no clean-up code: subscribe in OnEnable to listen whenever the component is enabled,
+    /// or in Awake with `Destroyed` to listen for its whole life. The token unsubscribes earlier.
     template <class... A, class F>
-    typename Event<A...>::Token Listen(Event<A...>& event, F&& listener) {
-        return event.Subscribe(Scope(), std::forward<F>(listener));
+    typename Event<A...>::Token Listen(Event<A...>& event, F&& listener, BoundUntil until = BoundUntil::Disabled) {
+        return event.Subscribe(Scope(until), std::forward<F>(listener));
     }
 
     template <class T> T* GetComponent() const;
@@ -120,7 +128,8 @@ private:
     const TypeDesc* type_ = nullptr;
     uint64_t order_ = 0;       // call order: creation order of objects, then of components
     unsigned handled_ = 0;     // CallbacksOf the component's own type
-    std::shared_ptr<OwnerScope> scope_;  // what is bound to the component until it is next disabled
+    std::shared_ptr<OwnerScope> scope_;      // what is bound until the component is next disabled
+    std::shared_ptr<OwnerScope> lifeScope_;  // what is bound until it is destroyed
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

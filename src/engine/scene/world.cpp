@@ -119,9 +119,11 @@ void World::SetEnabledActive(Component& c, bool on) {
     }
 }
 
-void World::EndScope(Component& c) {
+void World::EndScope(Component& c, bool destroyed) {
     // Moved out first: what ends may bind again, which begins the next scope.
     if (std::shared_ptr<OwnerScope> scope = std::move(c.scope_)) scope->End();
+    if (!destroyed) return;
+    if (std::shared_ptr<OwnerScope> scope = std::move(c.lifeScope_)) scope->End();
 }
 
 void World::RefreshActive(SceneObject& o, bool parentActive) {
@@ -211,7 +213,7 @@ void World::FlushDestructions() {
             Component* c = ref.Get();
             if (!c) continue;
             SetEnabledActive(*c, false);
-            EndScope(*c);
+            EndScope(*c, true);
             if (c->awoken_ && !c->destroyed_) {
                 c->destroyed_ = true;
                 c->OnDestroy();
@@ -241,7 +243,7 @@ void World::FlushDestructions() {
             for (SceneObject* o : tree) {
                 for (size_t i = 0; i < o->components_.size(); ++i) {
                     Component& c = *o->components_[i];
-                    EndScope(c);
+                    EndScope(c, true);
                     if (c.awoken_ && !c.destroyed_) {
                         c.destroyed_ = true;
                         c.OnDestroy();

@@ -152,7 +152,8 @@ private:
     void ActivateTrees(const std::vector<SceneObject*>& roots);
     void RefreshActive(SceneObject& object, bool parentActive);
     void SetEnabledActive(Component& c, bool on);
-    void EndScope(Component& c);
+    // Ends what is bound to `c` until its next disable, and with `destroyed` what is bound for its life.
+    void EndScope(Component& c, bool destroyed = false);
     void RunStarts();
     void RunPhase(Phase phase);
     void Compact();

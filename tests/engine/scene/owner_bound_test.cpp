@@ -27,6 +27,16 @@ public:
 
 class Holder : public Behaviour {};
 
+// Listens from Awake for its whole life, enabled or not.
+class LifeListener : public Behaviour {
+public:
+    static inline Event<int>* ping = nullptr;
+    int heard = 0;
+    void Awake() override {
+        Listen(*ping, [this](int) { ++heard; }, BoundUntil::Destroyed);
+    }
+};
+
 }  // namespace
 
 TEST(OwnerBound, AnEventSubscriptionEndsWithItsComponentAndOutlivesNone) {
@@ -56,6 +66,26 @@ TEST(OwnerBound, AnEventSubscriptionEndsWithItsComponentAndOutlivesNone) {
     EXPECT_EQ(ping.ListenerCount(), 0u);
     ping.Invoke(4);  // the component's memory is gone: nothing may call into it
     EXPECT_EQ(heard, std::vector<int>({11, 31}));
+}
+
+TEST(OwnerBound, ASubscriptionForTheWholeLifeSurvivesDisablingAndEndsWithTheDestruction) {
+    TestWorld w;
+    Event<int> ping;
+    LifeListener::ping = &ping;
+    SceneObject& o = w.Create("Life");
+    LifeListener& l = o.AddComponent<LifeListener>();
+    ping.Invoke(1);
+    l.SetEnabled(false);
+    ping.Invoke(2);
+    l.SetEnabled(true);
+    ping.Invoke(3);
+    EXPECT_EQ(l.heard, 3);
+    EXPECT_EQ(ping.ListenerCount(), 1u);
+    Destroy(&l);
+    w.Step();
+    EXPECT_EQ(ping.ListenerCount(), 0u);
+    ping.Invoke(4);
+    LifeListener::ping = nullptr;
 }
 
 TEST(OwnerBound, ATweenOrDelayedCallEndsWithItsComponent) {

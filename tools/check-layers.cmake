@@ -2,7 +2,9 @@
 #   - game code (flow, services, game, ui) and the app include no SDL, GL, Bullet, SQLite, ImGui,
 #     stb or JSON header: only the engine's .cpp files may;
 #   - engine headers include no third-party header but GLM's and fmt's (they are the engine's API);
-#   - the engine includes no game or app code, and climbs out of its folder with no "../".
+#   - the engine includes no game or app code, and climbs out of its folder with no "../";
+#   - services include nothing from the game flow (the registry's IService, the scene singletons'
+#     base and the audio manager live in services/).
 # Usage: cmake -DROOT=<repository> -P tools/check-layers.cmake
 # Prints one line per broken include and fails when there is any.
 
@@ -48,6 +50,9 @@ foreach(file IN LISTS sources)
     else()
       if(target MATCHES "${THIRD_PARTY}")
         report("${file}" "includes the third-party header <${target}>; only src/engine/*.cpp may, game code goes through engine headers")
+      endif()
+      if(layer STREQUAL "services" AND target MATCHES "^flow/")
+        report("${file}" "includes \"${target}\"; services never depend on the game flow (shared declarations go in services/)")
       endif()
     endif()
   endforeach()

@@ -1,10 +1,10 @@
 #include "flow/game.h"
 
 #include "engine/assets/type_registry.h"
-#include "flow/managers/audio_manager.h"
 #include "flow/managers/prefab_manager.h"
 #include "flow/managers/ui_manager.h"
 #include "flow/states/boot_state.h"
+#include "services/audio/audio_manager.h"
 
 namespace Infrastructure {
 

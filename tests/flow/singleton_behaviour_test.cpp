@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/type_registry.h"
-#include "flow/singleton_behaviour.h"
+#include "services/singleton_behaviour.h"
 #include "test_world.h"
 
 namespace {

@@ -62,6 +62,7 @@ TEST(LayerCheck, IncludesAcrossALayerFailAndNameTheFile) {
         {"src/engine/scene/world.cpp", "\"game/level.h\""},
         {"src/engine/scene/world.cpp", "\"ui/ui_service.h\""},
         {"src/engine/core/log.cpp", "\"../../flow/game.h\""},
+        {"src/services/audio/audio_service.cpp", "\"flow/managers/ui_manager.h\""},
     };
     for (const auto& c : broken) {
         TempDir dir;
@@ -83,6 +84,9 @@ TEST(LayerCheck, EngineSourcesAndGameCodeOnEngineHeadersPass) {
           "#include <vector>\n#include \"engine/physics/rigid_body.h\"\n#include \"game/level.h\"\n"
           "#include \"ui/ui_service.h\"\n#include <glm/glm.hpp>\n");
     Write(dir, "src/ui/overlay.cpp", "// Not <imgui.h>: the engine's gui.h\n#include \"engine/ui/gui.h\"\n");
+    Write(dir, "src/services/audio/audio_service.cpp",
+          "#include \"services/i_service.h\"\n#include \"engine/audio/audio_source.h\"\n");
+    Write(dir, "src/flow/game.cpp", "#include \"services/audio/audio_manager.h\"\n#include \"flow/game.h\"\n");
     const CheckRun run = RunCheck(dir.Path());
     EXPECT_EQ(run.status, 0) << run.output;
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/assets/type_registry.h"
-#include "flow/singleton_behaviour.h"
+#include "services/singleton_behaviour.h"
 
 namespace Infrastructure::Managers {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/assets/type_registry.h"
-#include "flow/singleton_behaviour.h"
+#include "services/singleton_behaviour.h"
 
 namespace UI::Screens {
 class MainScreen;

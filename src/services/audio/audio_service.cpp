@@ -2,7 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
-#include "flow/managers/audio_manager.h"
+#include "services/audio/audio_manager.h"
 #include "services/data/progress.h"
 
 namespace Services::Audio {

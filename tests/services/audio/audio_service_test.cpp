@@ -6,7 +6,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
-#include "flow/managers/audio_manager.h"
+#include "services/audio/audio_manager.h"
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
 #include "test_world.h"

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/ref.h"
-#include "flow/singleton_behaviour.h"
+#include "services/singleton_behaviour.h"
 
 namespace engine {
 template <class T> class TypeInfo;

@@ -1,4 +1,4 @@
-#include "flow/managers/audio_manager.h"
+#include "services/audio/audio_manager.h"
 
 #include "engine/assets/type_registry.h"
 

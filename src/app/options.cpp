@@ -3,6 +3,9 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "services/data/progress.h"
 
 namespace app {
 namespace {
@@ -103,8 +106,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             const std::string* v = value("a level number");
             if (!v) return r;
             int n = 0;
-            if (!ParseInt(*v, n) || n < 1) {
-                r.error = "--level: expected a level number >= 1, got '" + *v + "'";
+            if (!ParseInt(*v, n) || n < 1 || n > Infrastructure::Progress::kMaxLevel) {
+                r.error = "--level: expected a level number from 1 to " +
+                          std::to_string(Infrastructure::Progress::kMaxLevel) + ", got '" + *v + "'";
                 return r;
             }
             o.level = n;

@@ -1,13 +1,12 @@
 #include "game/level.h"
 
-#include <chrono>
 #include <cmath>
-#include <exception>
 
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/wall_clock.h"
 #include "engine/scene/world.h"
 #include "flow/game_factory.h"
 #include "flow/managers/project_manager.h"
@@ -45,9 +44,6 @@ constexpr float kTransitionDelaySeconds = 1.0f;
 // The game runs in its one scene, the first and only one it loads.
 constexpr int kSceneBuildIndex = 0;
 
-int64_t UnixSecondsNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // Calls `fn` on the behaviours of type T of every active object of the level, in hierarchy order.
 template <class T, class F>
@@ -198,7 +194,7 @@ void Level::StartEvents() {
     if (_startEventsSended) return;
     _startEventsSended = true;
     try {
-        _startLevelTime = UnixSecondsNow();
+        _startLevelTime = GetWorld().Get<engine::WallClock>().UnixSeconds();
         if (!ProjectManager::AnalyticsAvailable()) return;
         EventParameters dic;
         dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
@@ -206,8 +202,8 @@ void Level::StartEvents() {
         dic.emplace_back("level_number", int32_t(kSceneBuildIndex));
         dic.emplace_back("level_name", GetWorld().SceneName());
         ProjectManager::SendEvent("level_start", dic, true);
-    } catch (const std::exception&) {
-        // Analytics never disturbs play.
+    } catch (...) {
+        // Analytics never disturbs play, whatever the failure.
     }
 }
 
@@ -217,7 +213,9 @@ void Level::EndEvents() {
     try {
         EventParameters dic;
         dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
-        dic.emplace_back("time", float(UnixSecondsNow() - _startLevelTime));
+        // A level that never began (left on the main screen) has played for no time at all.
+        const int64_t played = _startEventsSended ? GetWorld().Get<engine::WallClock>().UnixSeconds() - _startLevelTime : 0;
+        dic.emplace_back("time", float(played));
         dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount()));
         dic.emplace_back("level_number", int32_t(kSceneBuildIndex));
         dic.emplace_back("level_name", GetWorld().SceneName());
@@ -232,8 +230,8 @@ void Level::EndEvents() {
         dic.emplace_back("result", std::string(word));
         engine::Log::Info("result: {}", word);
         ProjectManager::SendEvent("level_finish", dic, true);
-    } catch (const std::exception&) {
-        // Analytics never disturbs play.
+    } catch (...) {
+        // Analytics never disturbs play, whatever the failure.
     }
 }
 

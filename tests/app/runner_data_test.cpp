@@ -68,3 +68,22 @@ TEST(Runner, HeadlessRunLeavesAStoreTheSqliteShellReadsAndGetsPastABrokenOne) {
     shell = RunCommand("sqlite3 '" + db + "' 'PRAGMA integrity_check;'");
     EXPECT_EQ(shell.text, "ok\n");
 }
+
+TEST(Runner, AStoredLevelThatCannotBeALevelStartsLevelOneWithAWarning) {
+    if (RunCommand("command -v sqlite3").exitCode != 0) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    TempDir dir;
+    const std::string data = dir.Path("data");
+    const std::string db = data + "/prefs.db";
+    ASSERT_EQ(RunGame(data).exitCode, 0);
+    const struct { const char* sql; const char* shown; } cases[] = {
+        {"0", "holds 0,"}, {"-7", "holds -7,"}, {"'five'", "holds 'five' (text),"}, {"3.0", "holds 3.0 (a decimal number),"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_EQ(RunCommand("sqlite3 '" + db + "' \"insert or replace into prefs values('level'," + c.sql + ")\"").exitCode, 0);
+        RunOutput run = RunGame(data);
+        EXPECT_EQ(run.exitCode, 0) << run.text;
+        EXPECT_NE(run.text.find("\"level\" " + std::string(c.shown) + " not a level number"), std::string::npos)
+            << run.text;
+    }
+}

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/analytics/analytics.h"
 #include "engine/core/log.h"
+#include "engine/scene/wall_clock.h"
 #include "flow/states/game_fail_state.h"
 #include "flow/states/game_idle_state.h"
 #include "flow/states/game_play_state.h"
+#include "flow/states/game_win_state.h"
 #include "flow/states/reset_state.h"
 #include "flow_fixture.h"
 
@@ -106,7 +109,7 @@ TEST(AnalyticsEvents, AFailureReportsLoseOnceAndTheRetryAddsNothing) {
     EXPECT_EQ(Result(Events(f).Reported()[1]), "lose");
 }
 
-TEST(AnalyticsEvents, ALevelLeftBeforePlayReportsLeaveWithTimeFromZero) {
+TEST(AnalyticsEvents, ALevelLeftBeforePlayReportsLeaveWithTimeZero) {
     TempDir dir;
     {
         FlowFixture f(dir.Path());
@@ -123,10 +126,44 @@ TEST(AnalyticsEvents, ALevelLeftBeforePlayReportsLeaveWithTimeFromZero) {
     ASSERT_EQ(lines, 1);
     EXPECT_NE(last.find("\"name\":\"level_finish\""), std::string::npos) << last;
     EXPECT_NE(last.find("\"result\":\"leave\""), std::string::npos) << last;
-    // Measured from 0: the whole current Unix time, far beyond a level's length.
-    const size_t at = last.find("\"time\":", last.find("\"parameters\""));
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_GT(std::stod(last.substr(at + 7)), 1.6e9);
+    // Play never began: no time was played (not the time since 1970).
+    EXPECT_NE(last.find("\"time\":0.0,"), std::string::npos) << last;
+}
+
+TEST(AnalyticsEvents, TimeIsTheWholeSecondsFromTheStartOfPlayOnTheWorldsClock) {
+    const struct { const char* name; int64_t seconds; std::function<void(FlowFixture&)> end; const char* result; } cases[] = {
+        {"won", 75, [](FlowFixture& f) { f.Level()->Win(); }, "win"},
+        {"failed", 12, [](FlowFixture& f) { f.Level()->Fail(); }, "lose"},
+        {"restarted", 3, [](FlowFixture& f) { f.TapOn("Canvas/GameScreen/RestartBtn"); }, "restart"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowFixture f;
+        int64_t now = 1'800'000'000;
+        f.World().World().Get<engine::WallClock>().Set([&] { return now; });
+        StartPlay(f);
+        ASSERT_TRUE(f.In<GamePlayState>());
+        now += c.seconds;
+        c.end(f);
+        ASSERT_EQ(Names(f), (std::vector<std::string>{"level_start", "level_finish"}));
+        const auto& finish = Events(f).Reported()[1];
+        EXPECT_EQ(Result(finish), c.result);
+        EXPECT_EQ(std::get<float>(finish.parameters.begin()[1].second), float(c.seconds));
+    }
+}
+
+TEST(AnalyticsEvents, AnyFailureWhileBuildingOrSendingAnEventIsDroppedAndPlayGoesOn) {
+    // A log listener that throws something other than a standard exception at each event line.
+    const auto token = engine::Log::MessageReceived().Subscribe([](const std::string& text, const std::string&, engine::LogType) {
+        if (text.rfind("Send event ", 0) == 0 || text.rfind("result: ", 0) == 0) throw 42;
+    });
+    FlowFixture f;
+    StartPlay(f);
+    EXPECT_TRUE(f.In<GamePlayState>());
+    f.Level()->Win();
+    f.World().StepSeconds(1.2);
+    EXPECT_TRUE(f.In<GameWinState>());
+    engine::Log::MessageReceived().Unsubscribe(token);
 }
 
 TEST(AnalyticsEvents, WithoutAnalyticsPlayIsUnaffectedAndTheLogLinesStay) {

@@ -129,3 +129,40 @@ TEST(GameStateMachine, AStateNotInTheTableWhereAssertsOnlyLogLeavesTheCurrentSta
     EXPECT_EQ(f.Machine().ExitCount<GameIdleState>(), exits);
     EXPECT_TRUE(log.Contains("is not in the state table"));
 }
+
+TEST(PrefabManager, ContentTheFactoryCannotUseIsALoadErrorNamingTheField) {
+    const struct { const char* name; const char* fields; const char* error; } cases[] = {
+        {"empty Levels", R"("StartLevels": [{"template": "levels/start-1"}], "Levels": [])",
+         "components[0] (PrefabManager).Levels: expected at least one level template"},
+        {"no Levels at all", R"("StartLevels": [{"template": "levels/start-1"}])",
+         "components[0] (PrefabManager).Levels: expected at least one level template"},
+        {"demo switch without a demo", R"("isDemo": true, "Levels": [{"template": "levels/start-1"}])",
+         "components[0] (PrefabManager).Demo: expected a level template, since isDemo is set"},
+        {"a level without a Level component", R"("Levels": [{"template": "levels/start-1"}, {"template": "enemies/standing"}])",
+         "components[0] (PrefabManager).Levels[1]: template \"enemies/standing\" has no Level component on its root"},
+        {"a start level without one", R"("StartLevels": [{"template": "characters/player"}], "Levels": [{"template": "levels/start-1"}])",
+         "components[0] (PrefabManager).StartLevels[0]: template \"characters/player\" has no Level component on its root"},
+        {"a demo without one", R"("Demo": {"template": "enemies/runner"}, "Levels": [{"template": "levels/start-1"}])",
+         "components[0] (PrefabManager).Demo: template \"enemies/runner\" has no Level component on its root"},
+        {"a player without a Player component", R"("Levels": [{"template": "levels/start-1"}], "Player": {"template": "levels/demo"})",
+         "components[0] (PrefabManager).Player: template \"levels/demo\" has no Player component on its root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        const std::string player = std::string(c.fields).find("\"Player\"") == std::string::npos
+                                       ? R"(, "Player": {"template": "characters/player"})"
+                                       : "";
+        auto r = w.World().GetAssets().Parse(
+            std::string(R"({ "name": "Managers", "components": [ { "type": "PrefabManager", )") + c.fields + player + " } ] }",
+            "scene_under_test.json");
+        ASSERT_FALSE(r.Ok());
+        EXPECT_EQ(r.Error(), std::string("scene_under_test.json: ") + c.error);
+    }
+    TestWorld w;
+    auto good = w.World().GetAssets().Parse(
+        R"({ "name": "Managers", "components": [ { "type": "PrefabManager", "isDemo": true, "Demo": {"template": "levels/demo"},
+             "Levels": [{"template": "levels/period-1"}], "Player": {"template": "characters/player"} } ] })",
+        "scene_under_test.json");
+    EXPECT_TRUE(good.Ok()) << good.Error();
+}

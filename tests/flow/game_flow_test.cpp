@@ -12,6 +12,9 @@
 #include "flow/states/game_win_state.h"
 #include "flow/states/reset_state.h"
 #include "flow_fixture.h"
+#include "services/data/progress.h"
+
+#include <climits>
 
 using namespace Infrastructure::States;
 
@@ -145,4 +148,28 @@ TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {
     f.World().Step(1);
     EXPECT_EQ(f.Level()->Object().Name(), "Blocked");
     EXPECT_EQ(f.Prefs().GetInt("level", 1), 1);
+}
+
+TEST(GameFlow, WinningTheLastLevelNumberKeepsItAndTheGameGoesOn) {
+    TempDir dir;
+    {
+        engine::PreferenceStore store(engine::Preferences::FileIn(dir.Path()));
+        store.SetInt("level", Infrastructure::Progress::kMaxLevel);
+        store.SetInt("money", INT32_MAX - 10);
+        ASSERT_TRUE(store.Save());
+    }
+    FlowFixture f(dir.Path());
+    ASSERT_TRUE(f.In<GameIdleState>());
+    f.World().Script().KeyPress(engine::Key::A);
+    f.World().Step(2);
+    f.World().StepSeconds(1.05);
+    ASSERT_TRUE(f.In<GameWinState>());
+    EXPECT_EQ(f.Prefs().GetInt("level", 0), Infrastructure::Progress::kMaxLevel);
+    EXPECT_EQ(f.Prefs().GetInt("money", 0), INT32_MAX) << "money stops at the largest sum";
+    f.World().StepSeconds(2.1);
+    f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
+    EXPECT_TRUE(f.In<GameIdleState>());
+    f.World().Step(1);
+    ASSERT_NE(f.Level(), nullptr);
+    EXPECT_EQ(f.World().Scene().FindObjectsOfType<Game::Level>().size(), 1u);
 }

@@ -237,6 +237,13 @@ public:
                     return Error(at + "." + field + r->subPath, r->message);
                 }
             }
+            for (const TypeDesc* t = def.type; t; t = t->base) {
+                for (const auto& rule : t->checks) {
+                    if (auto r = rule(t->fromComponent(scratch.get()))) {
+                        return Error((path.empty() ? "" : path + ".") + def.jsonPath + r->subPath, r->message);
+                    }
+                }
+            }
         }
         for (auto& c : node.children) {
             if (auto e = Check(c, here, c.file == file_ ? "" : path)) return e;

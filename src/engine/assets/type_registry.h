@@ -109,6 +109,8 @@ struct TypeDesc {
     std::function<void*(Component*)> fromComponent;
     std::vector<FieldDesc> fields;
     std::vector<MethodDesc> methods;
+    /// Rules over the values read from content (see TypeInfo::Check), given the declaring type.
+    std::vector<std::function<FieldResult(const void* object)>> checks;
     bool isStruct = false;
     /// Creation callbacks of a freshly built tree run for lower orders first (managers that others
     /// look up in their Awake use a negative order); equal orders keep tree order.
@@ -342,6 +344,11 @@ public:
         static_assert(IsRefField<M>::value, "only references (Ref<T>, TemplateRef) can be required");
         Field(name, member);
         desc_.fields.back().required = true;
+    }
+    /// A rule over several fields, checked when content loads, once every field of the component
+    /// has been read: an error fails the load. Its `subPath` names the field (".Levels[2]").
+    void Check(std::function<FieldResult(const T&)> rule) {
+        desc_.checks.push_back([rule = std::move(rule)](const void* obj) { return rule(*static_cast<const T*>(obj)); });
     }
     /// A method that template event bindings may call, with no argument.
     template <class R> void Method(const char* name, R (T::*fn)()) {

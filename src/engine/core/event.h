@@ -36,8 +36,15 @@ public:
         }
         if (invoking_ == 0) Compact();
     }
-    /// Calls every listener in subscription order.
+    /// Calls every listener in subscription order. A listener that throws ends the call; the
+    /// event stays usable.
     void Invoke(Args... args) {
+        struct Calling {
+            Event& e;
+            ~Calling() {
+                if (--e.invoking_ == 0) e.Compact();
+            }
+        } calling{*this};
         ++invoking_;
         const size_t count = listeners_.size();
         for (size_t i = 0; i < count; ++i) {
@@ -46,7 +53,6 @@ public:
             Listener fn = listeners_[i].fn;
             fn(args...);
         }
-        if (--invoking_ == 0) Compact();
     }
     /// Removes every listener.
     void Clear() {

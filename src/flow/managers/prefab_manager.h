@@ -17,6 +17,10 @@ public:
     engine::TemplateRef Player;                   // the player character
 
     static void Describe(engine::TypeInfo<PrefabManager>& t);
+    /// The rules the game relies on, checked when the scene loads: at least one level in
+    /// `Levels`, a `Demo` when `isDemo` is set, a Level component on the root of every level
+    /// template and a Player component on the player's.
+    static engine::FieldResult CheckTemplates(const PrefabManager& m);
 };
 
 }  // namespace Infrastructure::Managers

@@ -1,5 +1,7 @@
 // The seven states of the game flow.
 
+#include <algorithm>
+
 #include "engine/core/math.h"
 #include "engine/scene/world.h"
 #include "flow/all_services.h"
@@ -171,8 +173,9 @@ GameWinState::GameWinState(GameStateMachine* stateMachine, IDataService<Progress
 void GameWinState::Enter() {
     gameFactory->Player()->StopGame();
     Progress& progress = dataService->Data();
-    progress.level(progress.level() + 1);
-    progress.money(progress.money() + kWinReward);
+    // The last level number stays the last one, and money stops at the largest storable sum.
+    progress.level(std::min(progress.level(), Progress::kMaxLevel - 1) + 1);
+    progress.money(Progress::AddMoney(progress.money(), kWinReward));
     dataService->Save();
     uiService->ShowCompleteLevelScreen();
 }

@@ -12,6 +12,11 @@ namespace Infrastructure {
 
 class Progress : public Services::DataService::IData {
 public:
+    /// The highest level number: winning it keeps it, so that the number never overflows.
+    static constexpr int32_t kMaxLevel = 999'999'999;
+    /// The money a win adds, saturating at the largest storable sum.
+    static int32_t AddMoney(int32_t money, int32_t reward);
+
     /// The level number to play next, counted from 1. Written only by the next Save.
     int32_t level() const { return level_; }
     void level(int32_t value) { level_ = value; }

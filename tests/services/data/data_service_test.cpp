@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <type_traits>
+#include <variant>
+
+#include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "services/data/progress.h"
 
@@ -65,6 +70,68 @@ TEST(DataService, LoadsWhatTheStoreHoldsAndWritesBackOnlyTheSwitchesItLoaded) {
         EXPECT_EQ(p.isHaptic(), c.haptic);
         EXPECT_EQ(DumpProgress(store), c.storeAfterLoad);
     }
+}
+
+TEST(DataService, AStoredValueTheRecordCannotTakeCountsAsMissingWithOneWarning) {
+    const struct {
+        const char* key;
+        engine::PrefValue stored;
+        const char* shown;  // how the warning names the value
+    } cases[] = {
+        {"level", int32_t(0), "0"},
+        {"level", int32_t(-7), "-7"},
+        {"level", std::string("five"), "'five' (text)"},
+        {"level", 3.0f, "3.0 (a decimal number)"},
+        {"level", int32_t(Progress::kMaxLevel + 1), "1000000000"},
+        {"money", 2.5f, "2.5 (a decimal number)"},
+        {"money", std::string("lots"), "'lots' (text)"},
+        {"isSound", std::string("off"), "'off' (text)"},
+        {"isSound", 0.0f, "0.0 (a decimal number)"},
+        {"isHaptic", std::string("no"), "'no' (text)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.shown);
+        PreferenceStore store;
+        std::visit([&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, int32_t>) store.SetInt(c.key, v);
+            else if constexpr (std::is_same_v<V, float>) store.SetFloat(c.key, v);
+            else store.SetString(c.key, v);
+        }, c.stored);
+        engine::LogCapture log;
+        DataService<Progress> service(store);
+        // The record keeps its own value: level 1, no money, both switches on.
+        const Progress& p = service.Data();
+        EXPECT_EQ(p.level(), 1);
+        EXPECT_EQ(p.money(), 0);
+        EXPECT_TRUE(p.isSound());
+        EXPECT_TRUE(p.isHaptic());
+        ASSERT_EQ(log.Count(engine::LogType::Warning), 1);
+        EXPECT_TRUE(log.Contains(std::string("\"") + c.key + "\" holds " + c.shown)) << log.Lines()[0].text;
+        // The bad value stays stored until the next save replaces it.
+        EXPECT_EQ(store.Get(c.key), c.stored);
+    }
+    // Values the record can take load without a word.
+    PreferenceStore store;
+    store.SetInt("level", Progress::kMaxLevel);
+    store.SetInt("money", -40);
+    engine::LogCapture log;
+    DataService<Progress> service(store);
+    EXPECT_EQ(service.Data().level(), Progress::kMaxLevel);
+    EXPECT_EQ(service.Data().money(), -40);
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 0);
+}
+
+TEST(Progress, MoneySaturatesAtTheLargestStorableSum) {
+    const struct { int32_t money, reward, sum; } cases[] = {
+        {0, 30, 30},
+        {INT32_MAX - 30, 30, INT32_MAX},
+        {INT32_MAX, 30, INT32_MAX},
+        {INT32_MAX - 10, 30, INT32_MAX},
+        {-50, 30, -20},
+        {INT32_MIN, -30, INT32_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Progress::AddMoney(c.money, c.reward), c.sum) << c.money << " + " << c.reward;
 }
 
 TEST(DataService, SwitchesWriteAtOnceWhileLevelAndMoneyWaitForSave) {

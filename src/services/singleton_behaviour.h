@@ -23,7 +23,9 @@ protected:
     void Awake() override {
         T* self = static_cast<T*>(this);
         T* current = instance_.Get();
-        if (current && current != self && !current->IsDestroying()) {
+        // A manager on its way out (its component or its whole object marked for destruction,
+        // as in a scene reload) counts as absent: the newcomer takes the slot.
+        if (current && current != self && !current->IsDestroying() && !current->Object().IsDestroying()) {
             GetWorld().Destroy(this);
             return;
         }

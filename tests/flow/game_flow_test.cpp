@@ -13,6 +13,8 @@
 #include "flow/states/reset_state.h"
 #include "flow_fixture.h"
 #include "services/data/progress.h"
+#include "services/timer/i_timer_service.h"
+#include "services/timer/timer.h"
 
 #include <climits>
 
@@ -172,4 +174,20 @@ TEST(GameFlow, WinningTheLastLevelNumberKeepsItAndTheGameGoesOn) {
     f.World().Step(1);
     ASSERT_NE(f.Level(), nullptr);
     EXPECT_EQ(f.World().Scene().FindObjectsOfType<Game::Level>().size(), 1u);
+}
+
+TEST(GameFlow, AResetDropsTheLevelsUnnamedTimersAndKeepsTheNamedOnes) {
+    FlowFixture f;
+    auto& timers = f.Service<Services::Timer::ITimerService>();
+    Services::Timer::Timer* named = timers.Create("Shared", 1, false, true);
+    Services::Timer::Timer* unnamed = timers.Create(1, false, true);
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(unnamed, nullptr);
+    engine::Ref<engine::SceneObject> unnamedObject = &unnamed->Object();
+    StartPlay(f);
+    f.TapOn("Canvas/GameScreen/RestartBtn");  // restart: the reset runs and the level loads again
+    ASSERT_TRUE(f.In<GameIdleState>());
+    f.World().Step(1);
+    EXPECT_FALSE(unnamedObject) << "the old level's timer goes with the reset";
+    EXPECT_EQ(timers.Get("Shared"), named) << "named timers outlive levels";
 }

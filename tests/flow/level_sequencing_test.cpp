@@ -1,26 +1,50 @@
-// Which level template each level number plays, on the real generator.
+// Which level template each level number plays: the factory's own choice over distinct
+// templates through several periods and their seams, on the real generator.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/random.h"
 #include "flow/game_factory.h"
+#include "flow/managers/prefab_manager.h"
+#include "flow/managers/project_manager.h"
+#include "game/level_fixture.h"
 
 using Infrastructure::GameFactory;
+using Infrastructure::Managers::PrefabManager;
+using Infrastructure::Managers::ProjectManager;
 
 namespace {
-// The template index LoadLevel picks for a period level (index > 0), as it computes it.
-int PeriodTemplate(engine::Random& r, int S, int n, int level) {
-    const int index = level - S;
-    const int offset = (index - 1) / n;
-    std::vector<int> period = GameFactory::LinerRandPeriod(r, offset, n);
-    if (offset != 0) {
-        const auto previous = GameFactory::LinerRandPeriod(r, offset - 1, n);
-        while (period.size() > 2 && GameFactory::CrossCheck(period, previous, 1)) period = GameFactory::PeriodShift(period);
-    }
-    return period[size_t(index - offset * n - 1)];
+
+// A small level template named `name`.
+engine::TemplateRef NamedLevel(FlowFixture& f, const std::string& name) {
+    std::string json = TestLevel(30);
+    json.replace(json.find("\"TestLevel\""), 11, "\"" + name + "\"");
+    engine::TemplateRef ref;
+    ref.tmpl = f.World().Parse(json, name + ".json");
+    ref.name = name;
+    return ref;
 }
+
+// Gives the factory `S` start levels named S0, S1... and `n` levels named L0, L1...
+void UseDistinctTemplates(FlowFixture& f, int S, int n) {
+    PrefabManager* prefabs = PrefabManager::instance();
+    prefabs->StartLevels.clear();
+    prefabs->Levels.clear();
+    for (int i = 0; i < S; ++i) prefabs->StartLevels.push_back(NamedLevel(f, "S" + std::to_string(i)));
+    for (int i = 0; i < n; ++i) prefabs->Levels.push_back(NamedLevel(f, "L" + std::to_string(i)));
+}
+
+// The template the factory copies for `level`, by name; the copy goes at the end of the frame.
+std::string Played(FlowFixture& f, int level) {
+    engine::SceneObject* copy = f.Factory().LoadLevel(level);
+    if (!copy) return "<none>";
+    f.World().World().Destroy(copy);
+    return copy->Name();
+}
+
 }  // namespace
 
 TEST(LevelSequencing, PeriodsOfTheSeededGeneratorForFiveLevels) {
@@ -33,29 +57,39 @@ TEST(LevelSequencing, PeriodsOfTheSeededGeneratorForFiveLevels) {
     EXPECT_EQ(GameFactory::LinerRandPeriod(r, 4, 5), (std::vector<int>{0, 4, 3, 1, 2}));
 }
 
-TEST(LevelSequencing, SeamRotatesOnlyWhenTheNewPeriodStartsWithTheOldOnesLastAsDrawn) {
-    engine::Random r;
-    const int S = 3, n = 5;
-    // Period 1 starts with 2, period 0 ends with 4: played as drawn. Period 2 starts with 2 and
-    // period 1 as drawn ends with 0: as drawn. Period 4 starts with 0, the last of period 3 as
-    // drawn: rotated right once to [2, 0, 4, 3, 1].
-    const struct { int level; int tmpl; } cases[] = {
-        {4, 0}, {5, 1}, {6, 2}, {7, 3}, {8, 4},       // period 0: list order
-        {9, 2}, {10, 3}, {11, 4}, {12, 1}, {13, 0},   // period 1
-        {14, 2}, {15, 4}, {16, 3}, {17, 1}, {18, 0},  // period 2
-        {24, 2}, {25, 0}, {26, 4}, {27, 3}, {28, 1},  // period 4, rotated
+TEST(LevelSequencing, StartLevelsThenShuffledPeriodsRotatedAtASeamThatWouldRepeatATemplate) {
+    FlowFixture f;
+    UseDistinctTemplates(f, 3, 5);
+    // With the periods above: period 1 starts with 2 and period 0 ends with 4, so it plays as
+    // drawn; period 2 starts with 2 and period 1 as drawn ends with 0: as drawn; period 4 starts
+    // with 0, the last of period 3 as drawn, so it is rotated right once to [2, 0, 4, 3, 1].
+    const struct { int level; const char* tmpl; int count; } cases[] = {
+        {1, "S0", -1}, {2, "S1", 0}, {3, "S2", 1},
+        {4, "L0", 0}, {5, "L1", 1}, {6, "L2", 2}, {7, "L3", 3}, {8, "L4", 4},          // period 0: list order
+        {9, "L2", 5}, {10, "L3", 6}, {11, "L4", 7}, {12, "L1", 8}, {13, "L0", 9},      // period 1
+        {14, "L2", 10}, {15, "L4", 11}, {16, "L3", 12}, {17, "L1", 13}, {18, "L0", 14}, // period 2
+        {19, "L3", 15}, {20, "L1", 16}, {21, "L4", 17}, {22, "L2", 18}, {23, "L0", 19}, // period 3
+        {24, "L2", 20}, {25, "L0", 21}, {26, "L4", 22}, {27, "L3", 23}, {28, "L1", 24}, // period 4, rotated
     };
-    for (const auto& c : cases) EXPECT_EQ(PeriodTemplate(r, S, n, c.level), c.tmpl) << "level " << c.level;
-    // The same level number always gives the same template.
-    EXPECT_EQ(PeriodTemplate(r, S, n, 26), PeriodTemplate(r, S, n, 26));
+    for (const auto& c : cases) {
+        EXPECT_EQ(Played(f, c.level), c.tmpl) << "level " << c.level;
+        EXPECT_EQ(ProjectManager::GetLevelCount(), c.count) << "level " << c.level;
+        EXPECT_EQ(f.Level()->Number(), c.count) << "level " << c.level;
+    }
+    // The same level number always gives the same template, in any order of loads.
+    EXPECT_EQ(Played(f, 26), "L4");
+    EXPECT_EQ(Played(f, 9), "L2");
+    EXPECT_EQ(Played(f, 0), "<none>");
 }
 
-TEST(LevelSequencing, TwoLevelPeriodsAreNeverRotated) {
-    engine::Random r;
+TEST(LevelSequencing, TwoLevelPeriodsAreNeverRotatedAndNoStartLevelsBeginWithPeriodZero) {
+    FlowFixture f;
+    UseDistinctTemplates(f, 0, 2);
     // Seed 1 draws [1, 0] for two levels: it starts with period 0's last entry, yet stays.
-    EXPECT_EQ(GameFactory::LinerRandPeriod(r, 1, 2), (std::vector<int>{1, 0}));
-    EXPECT_EQ(PeriodTemplate(r, 0, 2, 3), 1);
-    EXPECT_EQ(PeriodTemplate(r, 0, 2, 4), 0);
+    engine::Random r;
+    ASSERT_EQ(GameFactory::LinerRandPeriod(r, 1, 2), (std::vector<int>{1, 0}));
+    const char* expected[] = {"L0", "L1", "L1", "L0"};
+    for (int level = 1; level <= 4; ++level) EXPECT_EQ(Played(f, level), expected[level - 1]) << "level " << level;
 }
 
 TEST(LevelSequencing, ShiftAndCrossCheck) {

@@ -66,3 +66,19 @@ TEST(SingletonBehaviour, LowerExecutionOrderAwakesFirstWithinABuiltTree) {
     EXPECT_NE(reader->seen, nullptr);
     EXPECT_EQ(reader->seen, EarlyManager::instance());
 }
+
+TEST(SingletonBehaviour, AManagerBeingDestroyedCountsAsAbsent) {
+    TestWorld tw;
+    auto& old = tw.Create("Old").AddComponent<TestManager>();
+    // A scene reload: the old manager goes at the end of this frame, the new one wakes now.
+    tw.World().Destroy(&old.Object());
+    auto& next = tw.Create("New").AddComponent<TestManager>();
+    EXPECT_FALSE(next.IsDestroying()) << "the successor does not remove itself";
+    EXPECT_EQ(TestManager::instance(), &next);
+    tw.Step();
+    EXPECT_EQ(TestManager::instance(), &next);
+    // Once its registered manager is destroyed, the slot reads empty.
+    tw.World().Destroy(&next);
+    tw.Step();
+    EXPECT_EQ(TestManager::instance(), nullptr);
+}

@@ -248,33 +248,42 @@ std::string Runway() {
            enemies + "] }";
 }
 
+// The game idle on the runway with its thirty enemies just knocked out (in the next step).
+// Null (and the benchmark skipped with the reason) when that cannot be set up.
+std::unique_ptr<bench::BootedGame> KnockedOutRunway(benchmark::State& state) {
+    auto game = std::make_unique<bench::BootedGame>();
+    if (!game->ok()) {
+        state.SkipWithError("the game did not boot");
+        return nullptr;
+    }
+    engine::World& world = game->World();
+    auto parsed = world.GetAssets().Parse(Runway(), "ragdoll_runway.json");
+    if (!parsed) {
+        state.SkipWithError(parsed.Error().c_str());
+        return nullptr;
+    }
+    if (!game->PlayLevelTemplate(parsed.Value())) {
+        state.SkipWithError("the runway did not load");
+        return nullptr;
+    }
+    auto& enemies = app::CurrentLevel(world)->GetEnemies();
+    if (enemies.size() != 30) {
+        state.SkipWithError("the runway does not hold thirty enemies");
+        return nullptr;
+    }
+    for (auto* e : std::vector<Game::Enemies::EnemyBehaviour*>(enemies)) e->TriggerRagdollEnemy();
+    return game;
+}
+
 }  // namespace
 
 static void BM_GameRagdolls(benchmark::State& state) {
     constexpr int kSteps = 400;  // eight seconds: the flight, the pile-up and the settling
     constexpr int kWarmup = 5;
     for (auto _ : state) {
-        bench::BootedGame game;
-        if (!game.ok()) {
-            state.SkipWithError("the game did not boot");
-            return;
-        }
-        engine::World& world = game.World();
-        auto parsed = world.GetAssets().Parse(Runway(), "ragdoll_runway.json");
-        if (!parsed) {
-            state.SkipWithError(parsed.Error().c_str());
-            return;
-        }
-        if (!game.PlayLevelTemplate(parsed.Value())) {
-            state.SkipWithError("the runway did not load");
-            return;
-        }
-        auto& enemies = app::CurrentLevel(world)->GetEnemies();
-        if (enemies.size() != 30) {
-            state.SkipWithError("the runway does not hold thirty enemies");
-            return;
-        }
-        for (auto* e : std::vector<Game::Enemies::EnemyBehaviour*>(enemies)) e->TriggerRagdollEnemy();
+        std::unique_ptr<bench::BootedGame> game = KnockedOutRunway(state);
+        if (!game) return;
+        engine::World& world = game->World();
         auto& physics = world.Get<engine::PhysicsWorld>();
         // The knock-out takes effect in our world's next step; then the copy is made.
         world.FixedStep();
@@ -324,3 +333,26 @@ static void BM_GameRagdolls(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameRagdolls)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Frames far behind (a quarter of a second each, twelve steps' worth) while the thirty ragdolls
+// pile up: each frame runs the capped number of catch-up steps, and must stay within the frame
+// budget of 120 frames per second.
+static void BM_CatchUpFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<bench::BootedGame> game = KnockedOutRunway(state);
+        if (!game) return;
+        engine::World& world = game->World();
+        auto& physics = world.Get<engine::PhysicsWorld>();
+        std::vector<double> frames;
+        const int64_t steps0 = physics.StepCount();
+        for (int i = 0; i < 40; ++i) {
+            const double t0 = bench::CpuSeconds();
+            world.Frame(0.25f);
+            frames.push_back(bench::CpuSeconds() - t0);
+        }
+        state.counters["max_ms"] = bench::Quantile(frames, 1.0) * 1e3;
+        state.counters["median_ms"] = bench::Quantile(frames, 0.5) * 1e3;
+        state.counters["steps_per_frame"] = double(physics.StepCount() - steps0) / double(frames.size());
+    }
+}
+BENCHMARK(BM_CatchUpFrame)->Iterations(1)->Unit(benchmark::kMillisecond);

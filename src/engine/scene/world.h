@@ -30,7 +30,11 @@ struct WorldOptions {
     bool analytics = true;      // whether the analytics instance exists
     int windowWidth = 540;      // pixels
     int windowHeight = 960;     // pixels
-    int maxStepsPerFrame = 8;   // physics steps one frame may take; the rest of the time is dropped
+    // Physics steps one frame may take to catch up; the rest of the time is dropped. A count, not
+    // a time limit, so that a run with the same frame times takes the same steps. Four of the
+    // heaviest steps the game meets (thirty ragdolls piling up, under 2 ms each) fit in the frame
+    // budget at 120 frames per second (8.3 ms); more would make a late frame later still.
+    int maxStepsPerFrame = 4;
 };
 
 /// An engine facility living in a world. Each hook runs in its phase of the frame, in the order

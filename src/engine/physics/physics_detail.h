@@ -219,6 +219,8 @@ struct BodyState {
     float sweepRadius = 0;                       // smallest inner radius of its colliders
     float ccdRadius = 0;                         // inner radius of its single convex shape (0: none)
     std::vector<BodyState*> bodyDescendants;     // bodies below this one in the hierarchy
+    int depth = 0;                               // transforms above this body's (with the descendants)
+    int64_t posedStep = -1;                      // last step WriteBack wrote its pose
     ListenerCache listeners;                     // of the body's object
 };
 
@@ -487,6 +489,14 @@ private:
 
     // Per-step scratch, reused so that a steady step allocates nothing.
     std::vector<BodyState*> moved_;
+    struct PoseWrite {
+        BodyState* body;
+        Vector3 position;
+        Quaternion rotation;
+    };
+    std::vector<PoseWrite> poseWrites_;    // WriteBack's poses in the step's order,
+    std::vector<PoseWrite> sortedWrites_;  // then by depth
+    std::vector<int> depthStarts_;
     std::vector<BodyState*> touched_;
     std::vector<ColliderState*> wokenStatics_;
     std::vector<SweptTouch> swept_;

@@ -189,6 +189,8 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     moved_.reserve(256);
+    poseWrites_.reserve(256);
+    sortedWrites_.reserve(256);
     touched_.reserve(64);
     accums_.reserve(512);
     events_.reserve(512);
@@ -1045,6 +1047,7 @@ void PhysicsImpl::RefreshDescendants() {
             if (BodyState* above = RegisteredBody(t->Object())) above->bodyDescendants.push_back(b);
         }
         depthOf.emplace_back(depth, b);
+        b->depth = depth;
     }
     // Parents before children, so that restoring poses top-down leaves every body where physics has it.
     std::unordered_map<const BodyState*, int> depth;
@@ -1447,12 +1450,29 @@ void PhysicsImpl::WriteBack() {
             Teleport(*b, t.Position(), t.Rotation(), false);
             continue;
         }
-        b->body->GetTransform().SetPositionAndRotation(pos, rot);
+        poseWrites_.push_back(PoseWrite{b, pos, rot});
     }
+    // Bodies above others first (by depth, keeping the step's order among equals): a body written
+    // after a body below it would carry that one off its pose, which would have to be written
+    // again. Written this way, each body is written once, after every body above it.
+    // A counting sort into buffers kept from step to step (depths are small; no allocation).
+    int deepest = 0;
+    for (const PoseWrite& w : poseWrites_) deepest = std::max(deepest, w.body->depth);
+    depthStarts_.assign(size_t(deepest) + 2, 0);
+    for (const PoseWrite& w : poseWrites_) ++depthStarts_[size_t(w.body->depth) + 1];
+    for (size_t d = 1; d < depthStarts_.size(); ++d) depthStarts_[d] += depthStarts_[d - 1];
+    sortedWrites_.resize(poseWrites_.size());
+    for (const PoseWrite& w : poseWrites_) sortedWrites_[size_t(depthStarts_[size_t(w.body->depth)]++)] = w;
+    for (const PoseWrite& w : sortedWrites_) {
+        w.body->body->GetTransform().SetPositionAndRotation(w.position, w.rotation);
+        w.body->posedStep = step_;
+    }
+    poseWrites_.clear();
     // Dynamic bodies below a body that moved stay where physics has them.
     for (BodyState* b : moved_) {
         for (BodyState* d : b->bodyDescendants) {
             if (d->kinematic || !d->rb) continue;
+            if (d->posedStep == step_) continue;  // written above, after the bodies above it
             Vector3 pos;
             Quaternion rot;
             BodyPose(*d, pos, rot);

@@ -80,8 +80,17 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // Both from the parent's pose (which neither change moves), then one pass over the subtree:
+    // the values of SetPosition then SetRotation, for half the work (physics writes every moving
+    // body's pose this way each step).
+    if (parent_) {
+        localPosition_ = Vector3(parent_->WorldToLocalMatrix() * Vector4(p, 1.0f));
+        localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    MarkDirty();
 }
 
 Vector3 Transform::EulerAngles() const { return engine::EulerAngles(Rotation()); }

@@ -95,8 +95,9 @@ bool BootedGame::InPlay() {
     return game && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>();
 }
 
-void BootedGame::Frame() {
-    autoplay.BeforeFrame(*world_);
+void BootedGame::PlayerLooks() { autoplay.BeforeFrame(*world_); }
+
+void BootedGame::WorldFrame() {
     const float dt = world_->GetTime().FixedFrameTime();
     world_->Frame(dt);
     playSeconds_ = InPlay() ? playSeconds_ + dt : 0;

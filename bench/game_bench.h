@@ -82,7 +82,15 @@ public:
     /// on the screen is.
     int Weight();
     /// Runs one headless frame: the automatic player looks, then the world runs.
-    void Frame();
+    void Frame() {
+        PlayerLooks();
+        WorldFrame();
+    }
+    /// The automatic player looks at the game and schedules its input (it stands for the
+    /// person: the benchmarks neither time nor count it as the game's work).
+    void PlayerLooks();
+    /// The world's frame of the fixed headless length.
+    void WorldFrame();
     /// Whether the game is in play (between the start tap and the level's end).
     bool InPlay();
     /// Seconds of game time since play began (0 outside play).

@@ -58,6 +58,7 @@ LevelRun PlayFor(BootedGame& game, const std::string& name, double seconds, bool
     static const bool trace = std::getenv("SPRINGFIST_BENCH_TRACE_ALLOCS") != nullptr;
     while (game.World().GetTime().unscaledTime < end) {
         if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(name);
+        game.PlayerLooks();
         const bool counted = countAllocations && game.PlaySeconds() > 1.0;
         if (counted) {
             if (trace) TraceAllocations(8);
@@ -71,7 +72,7 @@ LevelRun PlayFor(BootedGame& game, const std::string& name, double seconds, bool
         const double p0 = clock.Seconds();
         const double t0 = CpuSeconds();
         const bool inPlay = game.InPlay();
-        game.Frame();
+        game.WorldFrame();
         const double t = CpuSeconds() - t0;
         if (counted) {
             const long n = StopCountingAllocations();

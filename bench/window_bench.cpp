@@ -126,9 +126,10 @@ void BM_RenderSubmit(benchmark::State& state) {
         if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(HeaviestThree()[0]);
         platform->PumpEvents(game.World());
         const float dt = game.World().GetTime().FixedFrameTime();
+        game.PlayerLooks();
         platform->BeginFrame(dt);
         const uint64_t d0 = engine::GlDrawCallCount();
-        game.Frame();
+        game.WorldFrame();
         const double t0 = CpuSeconds();
         platform->EndFrame();
         const double ui = CpuSeconds() - t0;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 #include "engine/assets/project_settings.h"
@@ -24,6 +26,70 @@ namespace engine {
 namespace detail {
 
 namespace {
+
+// Bullet's small blocks (broad-phase proxies and tree nodes, collision algorithms) come and go
+// whenever a collider enters or leaves physics: a knock-out, a re-layered bullet, a body coming
+// to rest. They are kept on free lists by size instead of going back to malloc, so that a
+// running game stops allocating once it has met its busiest moments. Larger blocks (Bullet's
+// growing arrays) go straight to malloc. Installed once, before main, for every Bullet world
+// of the process; not under AddressSanitizer, which must see every block.
+class BulletBlocks {
+public:
+    static void* Alloc(size_t size) {
+        const size_t cls = (size + kClassBytes - 1) / kClassBytes;
+        if (cls == 0 || cls > kClasses) return Wrap(std::malloc(size + kHeader), 0);
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            if (Free* f = Lists()[cls - 1]) {
+                Lists()[cls - 1] = f->next;
+                return f;
+            }
+        }
+        return Wrap(std::malloc(cls * kClassBytes + kHeader), cls);
+    }
+    static void Release(void* p) {
+        if (!p) return;
+        unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
+        size_t cls;
+        std::memcpy(&cls, block, sizeof cls);
+        if (cls == 0) {
+            std::free(block);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(Mutex());
+        Free* f = static_cast<Free*>(p);
+        f->next = Lists()[cls - 1];
+        Lists()[cls - 1] = f;
+    }
+
+private:
+    static constexpr size_t kClassBytes = 16;
+    static constexpr size_t kClasses = 64;  // blocks up to 1 KiB (joints are about 700 bytes)
+    static constexpr size_t kHeader = 16;   // keeps malloc's 16-byte alignment
+    struct Free {
+        Free* next;
+    };
+    static void* Wrap(void* raw, size_t cls) {
+        if (!raw) return nullptr;
+        std::memcpy(raw, &cls, sizeof cls);
+        return static_cast<unsigned char*>(raw) + kHeader;
+    }
+    static Free** Lists() {
+        static Free* lists[kClasses] = {};
+        return lists;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex m;
+        return m;
+    }
+};
+
+#if !defined(__SANITIZE_ADDRESS__)
+[[maybe_unused]] const bool kBulletBlocksInstalled = [] {
+    btAlignedAllocSetCustom(BulletBlocks::Alloc, BulletBlocks::Release);
+    return true;
+}();
+#endif
 
 btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }

@@ -196,13 +196,26 @@ void RegisterWindowBenchmarks() {
 
 // The windowed child: from the parent's clock reading to the first presented frame.
 int WindowChild(double t0) {
+    const bool phases = std::getenv("SPRINGFIST_BENCH_PHASES") != nullptr;
+    auto phase = [&](const char* what) {
+        if (phases) std::fprintf(stderr, "%-10s %8.1f ms\n", what, (WallSeconds() - t0) * 1e3);
+    };
+    phase("spawned");
     auto platform = OpenWindow();
     if (!platform) return 1;
+    phase("window");
     std::string error;
-    BootedGame game(Windowed(*platform), [&](engine::World& w) { return platform->Attach(w, error); });
+    BootedGame game(Windowed(*platform), [&](engine::World& w) {
+        const bool ok = platform->Attach(w, error);
+        phase("attached");
+        return ok;
+    });
     if (!game.ok()) return 1;
+    phase("scene");
     WindowFrame(*platform, game);
+    phase("frame");
     platform->Present();
+    phase("presented");
     std::printf("elapsed_ms=%.3f\n", (WallSeconds() - t0) * 1e3);
     std::fflush(stdout);
     _exit(0);  // the figure is taken; the teardown is not part of it

@@ -55,10 +55,10 @@ TEST(PunchController, TheTargetStaysWithinReachAtTheDragHeightAndAFingerAtRestLe
     f.tw.Step(10);
     EXPECT_LT(glm::distance(target.Position(), last), 1e-3f) << "a finger at rest leaves the target where it is";
 
-    // The fist keeps the world's identity rotation whatever turns it.
+    // The fist's probe keeps the world's identity rotation whatever turns the fist.
     f.Find("Fist").SetRotation(engine::Euler({20, 70, 5}));
     f.tw.Step(4);
-    EXPECT_LT(engine::Angle(f.Find("Fist").Rotation(), engine::QuatIdentity()), 1e-3f);
+    EXPECT_LT(engine::Angle(f.Find("Fist/Reach").Rotation(), engine::QuatIdentity()), 1e-3f);
 }
 
 TEST(PunchControllerProbe, ReportsNoDirectionAtRestAndClampsOnlyWhenAsked) {

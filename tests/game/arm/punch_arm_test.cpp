@@ -28,7 +28,7 @@ TEST(PunchArm, ASteadyDragReadsTheSameVelocityInEveryFrameAt120And60Fps) {
         SCOPED_TRACE(fps);
         ArmFixture f(fps);
         f.tw.Step(10);
-        PunchArm& arm = f.Get<PunchArm>("Fist");
+        PunchArm& arm = f.Get<PunchArm>("Fist/Reach");
         engine::Transform& target = f.Find("FistTarget");
         // Grab the target and pull the pointer far to the right: the target runs at DragSpeed
         // (15 units per second) towards it, that is 15 / 120 units per frame of the 120 fps target.

@@ -47,11 +47,11 @@ public:
     }
     template <class T> T* EnemyAs(size_t index) { return dynamic_cast<T*>(Enemy(index)); }
 
-    /// A fist: kinematic body, arm trigger and a PunchArm, on the layer "Arm". Disabled, its
+    /// A fist: kinematic body, arm trigger and a PunchArm, on the fist trigger's layer. Disabled, its
     /// PunchArm keeps the motion a test writes into it instead of measuring its own.
     PunchArm& Fist(const engine::Vector3& at, bool measure = true) {
         engine::SceneObject& o = f.World().Create("Fist");
-        o.SetLayer(f.World().World().Project().NameToLayer("Arm"));
+        o.SetLayer(f.World().World().Project().NameToLayer("ArmTrigger"));
         o.GetTransform().SetPosition(at);
         auto& rb = o.AddComponent<engine::RigidBody>();
         rb.SetKinematic(true);

@@ -363,6 +363,40 @@ TEST(Enemy, TheCharactersFistDraggedIntoItKnocksItOut) {
     EXPECT_TRUE(l.f.Factory().CameraFollow()->shaker->IsShaking());
 }
 
+TEST(Enemy, OnlyADragDealsWithAnEnemyInTheWayTheFistAtRestPassesThroughIt) {
+    // An enemy stands in the lane of both the character and its fist. Carried along at rest,
+    // the fist moves at the running speed, under the light punch: neither the fist's solid sphere
+    // nor the arm reaching for it may shove the enemy aside, so it reaches the body and the level
+    // fails. A flick of the finger knocks it out and the run goes on.
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "dragged" : "finger never down");
+        EnemyLevel l({{"standing", {-0.3f, 0, 4.5f}}});
+        ASSERT_TRUE(l.Loaded());
+        EnemyBehaviour* e = l.Enemy(0);
+        StartPlay(l.f);
+        const engine::Transform& fist = *l.f.Player()->GetTransform().Find("Fist");
+        ASSERT_LT(fist.Position().z, 2);
+        if (drag) {
+            const engine::Camera* camera = engine::Camera::Main(l.f.World().World());
+            ASSERT_NE(camera, nullptr);
+            const engine::Vector3 s = camera->WorldToScreenPoint(fist.Position());
+            l.f.World().Script().Press({s.x, s.y}).MoveTo({s.x, s.y + 400}, 1).MoveTo({s.x, s.y + 400}, 60).Release();
+        }
+        const bool failed = l.f.RunUntil([&] { return l.f.Level()->State() == Game::Level::GameState::Fail; }, 2.0);
+        if (drag) {
+            EXPECT_FALSE(failed);
+            EXPECT_FALSE(e->IsAlive());
+            EXPECT_GT(l.f.Player()->GetTransform().Position().z, 6) << "the character ran past where it stood";
+        } else {
+            EXPECT_TRUE(failed) << "the enemy never reached the character; it is at "
+                                << e->GetTransform().Position().x << ", " << e->GetTransform().Position().z;
+            EXPECT_TRUE(e->IsAlive());
+            EXPECT_LT(glm::distance(e->GetTransform().Position(), engine::Vector3(-0.3f, 0, 4.5f)), 0.2f)
+                << "the resting fist or the arm reaching for it shoved it aside";
+        }
+    }
+}
+
 TEST(Enemy, AHitGradedByThePunchThresholdsLogsItsStrengthAndKnocksOutFromTheLightGrade) {
     const struct {
         float force;

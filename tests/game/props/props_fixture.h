@@ -56,8 +56,8 @@ public:
     }
 
     /// The character's fist: its probe, its trigger and its solid "Punch" collider.
-    PunchArm& Arm() { return *Find("Fist")->GetComponent<PunchArm>(); }
-    engine::Collider& FistTrigger() { return *Find("Fist")->GetComponent<engine::SphereCollider>(); }
+    PunchArm& Arm() { return *Find("Fist/Reach")->GetComponent<PunchArm>(); }
+    engine::Collider& FistTrigger() { return *Find("Fist/Reach")->GetComponent<engine::SphereCollider>(); }
     engine::Collider& FistSolid() { return *Find("Fist/Punch")->GetComponent<engine::SphereCollider>(); }
     engine::Transform& FistTarget() { return Find("FistTarget")->GetTransform(); }
     engine::SceneObject* Find(const std::string& path) {

@@ -285,6 +285,7 @@ TEST(Props, AReturnedBulletCanNeverMeetTheCharacterOrTheArm) {
     ASSERT_GE(inactive, 0);
     EXPECT_FALSE(p.Collides(inactive, p.NameToLayer("Player")));
     EXPECT_FALSE(p.Collides(inactive, p.NameToLayer("Arm")));
+    EXPECT_FALSE(p.Collides(inactive, p.NameToLayer("ArmTrigger")));
     for (const char* layer : {"Default", "Enemy", "Prop", "Ragdoll"}) EXPECT_TRUE(p.Collides(inactive, p.NameToLayer(layer))) << layer;
     for (const char* layer : {"Player", "Arm", "Enemy", "Default"}) EXPECT_TRUE(p.Collides(prop, p.NameToLayer(layer))) << layer;
     // A punched bullet flies straight through the character's body.

@@ -33,7 +33,7 @@ std::string Usage() {
            "  --headless             run without a window or devices (needs --frames or --seconds)\n"
            "  --frames N             headless: run N frames, then exit\n"
            "  --seconds S            headless: run S seconds of game time, then exit\n"
-           "  --scene FILE           scene to load (default content/scene.json)\n"
+           "  --scene FILE           scene to load (default: scene.json in the game's content folder)\n"
            "  --data-dir DIR         where progress and analytics are stored\n"
            "                         (default $XDG_DATA_HOME/springfist or ~/.local/share/springfist)\n"
            "  --level N              start at level N\n"

@@ -11,7 +11,7 @@ struct Options {
     bool headless = false;
     std::optional<int> frames;       // headless: frames to run
     std::optional<double> seconds;   // headless: game seconds to run
-    std::string scene = "content/scene.json";
+    std::string scene;               // empty: scene.json in the content folder
     std::string dataDir;             // empty: $XDG_DATA_HOME/springfist
     std::optional<int> level;        // start at this level number
     bool mute = false;

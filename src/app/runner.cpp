@@ -13,6 +13,7 @@
 #include "app/game_access.h"
 #include "app/level_watch.h"
 #include "app/run_record.h"
+#include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/prefs/preferences.h"
@@ -34,6 +35,15 @@ std::string DataDir(const Options& options) {
 }
 
 namespace {
+
+// Loads the scene; when the content folder could not be found, the error also says where it was
+// looked for and how to point the game at it.
+bool LoadGameScene(engine::World& world, const Options& o) {
+    engine::Assets& assets = world.GetAssets();
+    if (world.LoadScene(o.scene)) return true;
+    if (!assets.ContentFound()) std::fprintf(stderr, "springfist: %s\n", assets.ContentSearchNote().c_str());
+    return false;
+}
 
 engine::WorldOptions MakeWorldOptions(const Options& o) {
     engine::WorldOptions w;
@@ -189,7 +199,7 @@ int RunHeadless(const Options& o) {
     Session session(o, world);
     if (!session.LoadReplay()) return 1;
     session.PrepareStore();
-    if (!world.LoadScene(o.scene)) return 1;
+    if (!LoadGameScene(world, o)) return 1;
     session.Started();
     auto& time = world.GetTime();
     auto frame = [&] {
@@ -240,7 +250,7 @@ int RunWindowed(const Options& o) {
     Session session(o, world);
     if (!session.LoadReplay()) return 1;
     session.PrepareStore();
-    if (!world.LoadScene(o.scene)) return 1;
+    if (!LoadGameScene(world, o)) return 1;
     session.Started();
     engine::Log::Info("Window {}x{}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription());
 
@@ -281,7 +291,10 @@ int RunWindowed(const Options& o) {
 
 }  // namespace
 
-int Run(const Options& o) {
+int Run(const Options& options) {
+    // Without --scene the game plays the scene of its content folder, wherever it was started.
+    Options o = options;
+    if (o.scene.empty()) o.scene = engine::Assets().ContentPath("scene.json");
     if (o.checkLevels) return CheckLevels(o);
     if (o.headless) return RunHeadless(o);
     return RunWindowed(o);

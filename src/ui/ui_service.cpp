@@ -1,9 +1,12 @@
 #include "ui/ui_service.h"
 
+#include "engine/prefs/preferences.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "flow/managers/ui_manager.h"
 #include "services/haptic/haptic_service.h"
+#include "ui/elements/notice.h"
 #include "ui/elements/progress_bar.h"
 #include "ui/screens/complete_level_screen.h"
 #include "ui/screens/fail_level_screen.h"
@@ -38,6 +41,12 @@ void UIService::InitScreens() {
     uiManager->completeLevelScreen->Init(stateMachine, dataService, audioService);
     uiManager->failLevelScreen->Init(stateMachine, dataService, audioService);
     HideAll();
+    // What the terminal hears about the progress store, the player sees too.
+    const std::string& notSaved = uiManager->GetWorld().Get<engine::Preferences>().NotSavedReason();
+    if (auto* notice = uiManager->notice.Get()) {
+        if (notSaved.empty()) notice->Object().SetActive(false);
+        else notice->Show(notSaved);
+    }
 }
 
 void UIService::HideAll() {

@@ -99,3 +99,26 @@ TEST(Binary, WithoutHomeOrXdgDataHomeTheGameSaysWhereProgressGoes) {
     EXPECT_TRUE(fs::exists(cwd / ".springfist/prefs.db"));
     fs::remove_all(DataDir());
 }
+
+TEST(Binary, FindsItsContentFromAnyFolderAndSaysWhereItLookedWhenItCannot) {
+    const fs::path cwd = fs::path(DataDir()) / "elsewhere";
+    fs::create_directories(cwd);
+    const std::string data = " --data-dir '" + DataDir() + "/data'";
+    // From another folder: the build knows its source tree.
+    const Outcome anywhere = RunGame("--headless --frames 5" + data, "", cwd.string());
+    EXPECT_EQ(anywhere.exitCode, 0) << anywhere.output;
+    // Pointed at a folder without content: exit 1, saying where it looked and what to do.
+    const std::string empty = (cwd / "no-content").string();
+    const Outcome nowhere = RunGame("--headless --frames 5" + data, "SPRINGFIST_CONTENT='" + empty + "'", cwd.string());
+    EXPECT_EQ(nowhere.exitCode, 1) << nowhere.output;
+    EXPECT_NE(nowhere.output.find("no game content (a folder with project.json) in " + empty), std::string::npos)
+        << nowhere.output;
+    EXPECT_NE(nowhere.output.find("set SPRINGFIST_CONTENT"), std::string::npos) << nowhere.output;
+    EXPECT_NE(nowhere.output.find("--scene FILE"), std::string::npos) << nowhere.output;
+    // An absolute scene path is named as given.
+    const std::string missing = (cwd / "missing" / "scene.json").string();
+    const Outcome absolute = RunGame("--headless --frames 5 --scene '" + missing + "'" + data, "", cwd.string());
+    EXPECT_EQ(absolute.exitCode, 1) << absolute.output;
+    EXPECT_NE(absolute.output.find(missing + ": cannot open"), std::string::npos) << absolute.output;
+    fs::remove_all(DataDir());
+}

@@ -14,7 +14,7 @@ TEST(Options, DefaultsWithoutArguments) {
     const auto r = ParseOptions({});
     EXPECT_EQ(r.error, "");
     EXPECT_FALSE(r.options.headless);
-    EXPECT_EQ(r.options.scene, "content/scene.json");
+    EXPECT_EQ(r.options.scene, "") << "the content folder's scene";
     EXPECT_EQ(r.options.dataDir, "");
     EXPECT_EQ(r.options.width, 540);
     EXPECT_EQ(r.options.height, 960);

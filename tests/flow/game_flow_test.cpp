@@ -191,3 +191,22 @@ TEST(GameFlow, AResetDropsTheLevelsUnnamedTimersAndKeepsTheNamedOnes) {
     EXPECT_FALSE(unnamedObject) << "the old level's timer goes with the reset";
     EXPECT_EQ(timers.Get("Shared"), named) << "named timers outlive levels";
 }
+
+TEST(GameFlow, ProgressThatWillNotBeSavedIsToldOnScreenForAFewSeconds) {
+    {
+        FlowFixture f;
+        EXPECT_FALSE(f.Shown("Canvas/Notice")) << "a store that saves says nothing";
+    }
+    TempDir dir;
+    // Another running copy holds the data folder.
+    engine::PreferenceStore other(engine::Preferences::FileIn(dir.Path()));
+    ASSERT_EQ(other.GetMode(), engine::PreferenceStore::Mode::File);
+    FlowFixture f(dir.Path());
+    ASSERT_TRUE(f.Booted());
+    EXPECT_TRUE(f.Shown("Canvas/Notice"));
+    EXPECT_EQ(LabelText(f, "Canvas/Notice/Title"), "PROGRESS WON'T BE SAVED");
+    EXPECT_EQ(LabelText(f, "Canvas/Notice/Reason"), "Another copy of the game is running.");
+    EXPECT_TRUE(f.Shown("Canvas/MainScreen")) << "the game goes on under it";
+    f.World().StepSeconds(5.5);
+    EXPECT_FALSE(f.Shown("Canvas/Notice"));
+}

@@ -21,14 +21,32 @@ namespace {
 
 Result<Value> ParseJson(std::string_view text, const std::string& label) { return ParseJsonText(text, label); }
 
-std::string FindContentDir(const std::string& given) {
-    if (!given.empty()) return given;
-    if (const char* env = std::getenv("SPRINGFIST_CONTENT"); env && *env) return env;
-    if (fs::exists("content/project.json")) return fs::absolute("content").string();
+// The folders that may hold the game's content, in the order they are tried: the one the world
+// was given, $SPRINGFIST_CONTENT (each used as they are, found or not), ./content, content/
+// beside the executable or in the share/springfist folder next to its bin/ (an installed copy),
+// and the source tree the build came from.
+std::vector<std::string> ContentCandidates(const std::string& given, bool& forced) {
+    forced = true;
+    if (!given.empty()) return {given};
+    if (const char* env = std::getenv("SPRINGFIST_CONTENT"); env && *env) return {env};
+    forced = false;
+    std::vector<std::string> out;
+    std::error_code ec;
+    out.push_back(fs::absolute("content", ec).string());
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty()) {
+        out.push_back((exe.parent_path() / "content").string());
+        out.push_back((exe.parent_path().parent_path() / "share" / "springfist" / "content").string());
+    }
 #ifdef SPRINGFIST_SOURCE_DIR
-    if (fs::exists(std::string(SPRINGFIST_SOURCE_DIR) + "/content")) return std::string(SPRINGFIST_SOURCE_DIR) + "/content";
+    out.push_back(std::string(SPRINGFIST_SOURCE_DIR) + "/content");
 #endif
-    return "content";
+    return out;
+}
+
+bool HoldsContent(const std::string& dir) {
+    std::error_code ec;
+    return fs::exists(fs::path(dir) / "project.json", ec);
 }
 
 bool ValidTemplateName(std::string_view name) { return IsContentRelativePath(name); }
@@ -317,7 +335,17 @@ public:
 
 // ---------------------------------------------------------------------------------------------
 
-Assets::Assets(std::string contentDir) : contentDir_(FindContentDir(contentDir)) {
+Assets::Assets(std::string contentDir) {
+    bool forced = false;
+    searched_ = ContentCandidates(contentDir, forced);
+    contentDir_ = searched_.front();
+    for (const std::string& dir : searched_) {
+        if (HoldsContent(dir)) {
+            contentDir_ = dir;
+            found_ = true;
+            break;
+        }
+    }
     const std::string path = ContentPath("project.json");
     if (!fs::exists(path)) {
         projectError_ = path + ": not found; using default project settings";
@@ -344,6 +372,16 @@ std::string Label(const std::string& contentDir, const std::string& path) {
     fs::path rel = fs::relative(path, fs::path(contentDir).parent_path(), ec);
     return ec || rel.empty() ? path : rel.string();
 }
+}  // namespace
+
+std::string Assets::ContentSearchNote() const {
+    std::string where;
+    for (const std::string& dir : searched_) where += (where.empty() ? "" : ", ") + dir;
+    return "no game content (a folder with project.json) in " + where +
+           "; set SPRINGFIST_CONTENT to the content folder, or give the scene with --scene FILE";
+}
+
+namespace {
 }  // namespace
 
 Result<std::shared_ptr<const Template>> Assets::Load(std::string_view name) {
@@ -385,7 +423,8 @@ Result<std::shared_ptr<const Template>> Assets::Parse(std::string_view jsonText,
 
 Result<std::shared_ptr<const Template>> Assets::LoadSceneFile(const std::string& path) {
     using R = Result<std::shared_ptr<const Template>>;
-    const std::string label = Label(contentDir_, path);
+    // Named in messages as the caller gave it (an absolute path stays absolute).
+    const std::string& label = path;
     auto text = ReadContentFile(path, label);
     if (!text) return R::Fail(text.Error());
     auto value = ParseJson(text.Value(), label);

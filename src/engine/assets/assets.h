@@ -16,12 +16,17 @@ struct Template;
 
 class Assets {
 public:
-    /// Uses `contentDir` when given, else $SPRINGFIST_CONTENT, else the source tree's content/,
-    /// else ./content. Loads project.json from there (defaults, with a log line, when missing).
+    /// Uses `contentDir` when given, else $SPRINGFIST_CONTENT, else the first of ./content,
+    /// content/ beside the executable, ../share/springfist/content from it, and the source tree's
+    /// content/ that holds project.json. Loads project.json from there (defaults when missing).
     explicit Assets(std::string contentDir = {});
     ~Assets();
 
     const std::string& ContentDir() const { return contentDir_; }
+    /// Whether the content folder was found (it holds project.json).
+    bool ContentFound() const { return found_; }
+    /// One sentence for an error about missing content: where it looked and how to point elsewhere.
+    std::string ContentSearchNote() const;
     /// Absolute path of a file under the content folder.
     std::string ContentPath(std::string_view relative) const;
     const ProjectSettings& Project() const { return project_; }
@@ -44,6 +49,8 @@ public:
 private:
     friend class TemplateLoader;
     std::string contentDir_;
+    std::vector<std::string> searched_;  // the folders tried, in order
+    bool found_ = false;
     ProjectSettings project_;
     std::string projectError_;
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache_;

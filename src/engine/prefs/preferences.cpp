@@ -94,6 +94,7 @@ int PragmaInt(sqlite3* db, const char* sql, int& out, std::string& error) {
 struct PreferenceStore::Impl {
     Mode mode = Mode::Memory;
     std::string path;
+    std::string notSaved;  // for the player: why this run saves nothing (empty when it saves)
     std::map<std::string, PrefValue, std::less<>> values;
     // Keys whose in-memory state (a value, or no value: deleted) the file does not hold yet.
     std::set<std::string, std::less<>> dirty;
@@ -136,6 +137,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
     if (!fs::is_directory(dir)) {
         Log::Warning("Preferences: cannot create the data folder {} ({}); progress of this run will not be saved",
                      dir.string(), ec ? ec.message() : "not a folder");
+        notSaved = "The save folder cannot be created.";
         return;
     }
 
@@ -149,6 +151,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
         }
         CloseDb();
         mode = Mode::ReadOnly;
+        notSaved = "Another copy of the game is running.";
         Log::Warning("Preferences: {} is in use by another running copy of the game; this copy reads it but saves "
                      "nothing",
                      path);
@@ -167,6 +170,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
                 Log::Warning("Preferences: could not move leftover files of {} aside ({}); progress of this run will "
                              "not be saved",
                              path, error);
+                notSaved = "The save file cannot be written.";
                 return;
             }
             Log::Warning("Preferences: {} was missing but its journal was left; moved the journal to {}-journal",
@@ -174,6 +178,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
         }
         if (!CreateFresh(reason)) {
             Log::Warning("Preferences: cannot create {} ({}); progress of this run will not be saved", path, reason);
+            notSaved = "The save file cannot be written.";
         }
         return;
     }
@@ -184,6 +189,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
         if (sqlite3_db_readonly(db, "main") == 1) {
             CloseDb();
             mode = Mode::ReadOnly;
+            notSaved = "The save file is read-only.";
             Log::Warning("Preferences: {} cannot be written; this run reads it but saves nothing", path);
         } else {
             // Every save reaches the disk before Save returns, so a power cut loses nothing saved.
@@ -200,6 +206,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
         Log::Warning("Preferences: {} is locked by another program ({}); this run starts with defaults and saves "
                      "nothing",
                      path, reason);
+        notSaved = "Another program is using the save file.";
         return;
     }
     std::string aside, error;
@@ -207,6 +214,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
         Log::Warning("Preferences: {} is not a usable store ({}) and could not be moved aside ({}); progress of this "
                      "run will not be saved",
                      path, reason, error);
+        notSaved = "The save file cannot be written.";
         return;
     }
     Log::Warning("Preferences: {} is not a usable store ({}); moved it to {} and started a fresh store", path, reason,
@@ -214,6 +222,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
     std::string createError;
     if (!CreateFresh(createError)) {
         Log::Warning("Preferences: cannot create {} ({}); progress of this run will not be saved", path, createError);
+        notSaved = "The save file cannot be written.";
     }
 }
 
@@ -443,6 +452,8 @@ void PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::HasUnsavedChanges() const { return !impl_->dirty.empty(); }
+
+const std::string& PreferenceStore::NotSavedReason() const { return impl_->notSaved; }
 
 PreferenceStore::Mode PreferenceStore::GetMode() const { return impl_->mode; }
 

@@ -68,6 +68,9 @@ public:
     bool HasUnsavedChanges() const;
 
     Mode GetMode() const;
+    /// For the player, in one sentence: why progress of this run will not be saved although a
+    /// store file was asked for ("Another copy of the game is running."); empty otherwise.
+    const std::string& NotSavedReason() const;
     /// The store file's path; empty for a memory store.
     const std::string& Path() const;
 

@@ -13,6 +13,7 @@
 #include "flow/managers/ui_manager.h"
 #include "game/level.h"
 #include "game/player/player.h"
+#include "ui/elements/notice.h"
 #include "ui/screens/complete_level_screen.h"
 #include "ui/screens/fail_level_screen.h"
 #include "ui/screens/game_screen.h"
@@ -82,6 +83,7 @@ void UIManager::Describe(engine::TypeInfo<UIManager>& t) {
     t.Field("completeLevelScreen", &UIManager::completeLevelScreen);
     t.Field("failLevelScreen", &UIManager::failLevelScreen);
     t.Field("settingsScreen", &UIManager::settingsScreen);
+    t.Field("notice", &UIManager::notice);
 }
 ENGINE_REGISTER_COMPONENT(UIManager)
 

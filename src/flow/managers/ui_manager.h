@@ -10,6 +10,9 @@ class CompleteLevelScreen;
 class FailLevelScreen;
 class SettingsScreen;
 }  // namespace UI::Screens
+namespace UI::Elements {
+class Notice;
+}
 
 namespace Infrastructure::Managers {
 
@@ -21,6 +24,7 @@ public:
     engine::Ref<UI::Screens::CompleteLevelScreen> completeLevelScreen;
     engine::Ref<UI::Screens::FailLevelScreen> failLevelScreen;
     engine::Ref<UI::Screens::SettingsScreen> settingsScreen;
+    engine::Ref<UI::Elements::Notice> notice;  // optional: news for the player over every screen
 
     void Awake() override { SingletonBehaviour<UIManager>::Awake(); }
 

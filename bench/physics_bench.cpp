@@ -347,6 +347,8 @@ struct Bare {
             body->setDamping(0.0f, 1.0f - std::exp(-0.05f));  // a drag of 0 and an angular drag of 0.05
             if (!dynamic) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             body->setUserIndex(int(i));
+            // Our layer gives ragdoll bones rolling friction.
+            if (info.ragdoll != 0) body->setRollingFriction(PhysicsWorld::kRagdollRollingFriction);
             world.addRigidBody(body.get(), group, mask);
             if (!dynamic) {
                 body->forceActivationState(DISABLE_DEACTIVATION);
@@ -357,8 +359,13 @@ struct Bare {
                 body->setDeactivationTime(0);
             }
             bodies[i] = body.get();
+            if (info.ragdoll != 0) {
+                if (size_t(info.ragdoll) > ragdolls.size()) ragdolls.resize(size_t(info.ragdoll));
+                ragdolls[size_t(info.ragdoll) - 1].push_back(Bone{body.get(), {}, {}, -1});
+            }
             objects.push_back(std::move(body));
         }
+        std::erase_if(ragdolls, [](const std::vector<Bone>& r) { return r.empty(); });
         for (const Joint& j : s.joints) AddJoint(j);
     }
 
@@ -398,7 +405,57 @@ struct Bare {
         constraints.push_back(std::move(c));
     }
 
-    void Step() { world.stepSimulation(kDt, 0, kDt); }
+    // What our layer does after each step for ragdolls: one whose bones all lay still for a
+    // while sleeps as one.
+    struct Bone {
+        btRigidBody* body;
+        btVector3 restOrigin;
+        btQuaternion restRotation;
+        float restSeconds = -1;
+    };
+    std::vector<std::vector<Bone>> ragdolls;
+    void Settle(float dt) {
+        const float maxDistance2 = PhysicsWorld::kRagdollRestDistance * PhysicsWorld::kRagdollRestDistance;
+        const float minDot = std::cos(0.5f * PhysicsWorld::kRagdollRestDegrees * kDeg2Rad);
+        for (auto& bones : ragdolls) {
+            bool moving = false, held = false;
+            for (Bone& b : bones) {
+                if (b.body->isKinematicObject()) held = true;
+                else if (b.body->isActive()) moving = true;
+            }
+            if (held || !moving) {
+                for (Bone& b : bones) b.restSeconds = -1;
+                continue;
+            }
+            float still = PhysicsWorld::kRagdollRestSeconds;
+            for (Bone& b : bones) {
+                const btTransform& w = b.body->getCenterOfMassTransform();
+                const btQuaternion q = w.getRotation();
+                if (b.restSeconds < 0 || (w.getOrigin() - b.restOrigin).length2() > maxDistance2 ||
+                    std::fabs(q.dot(b.restRotation)) < minDot) {
+                    b.restOrigin = w.getOrigin();
+                    b.restRotation = q;
+                    b.restSeconds = 0;
+                } else {
+                    b.restSeconds += dt;
+                }
+                still = std::min(still, b.restSeconds);
+            }
+            if (still < PhysicsWorld::kRagdollRestSeconds) continue;
+            for (Bone& b : bones) {
+                b.body->setLinearVelocity(btVector3(0, 0, 0));
+                b.body->setAngularVelocity(btVector3(0, 0, 0));
+                b.body->clearForces();
+                b.body->forceActivationState(ISLAND_SLEEPING);
+                b.restSeconds = -1;
+            }
+        }
+    }
+
+    void Step() {
+        world.stepSimulation(kDt, 0, kDt);
+        Settle(kDt);
+    }
 
     uint64_t Hash() const {
         uint64_t h = PhysicsWorld::kHashSeed;

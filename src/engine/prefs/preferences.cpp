@@ -294,9 +294,12 @@ OpenStatus PreferenceStore::Impl::ReadAll(std::string& reason) {
         switch (sqlite3_column_type(s, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+                // One value the store cannot hold costs only that key, never the rest of the
+                // player's progress: it reads as missing, and the next save of the key replaces it.
                 if (v < INT32_MIN || v > INT32_MAX) {
-                    reason = fmt::format("wrong schema: \"{}\" holds {}, beyond a 32-bit integer", key, v);
-                    return OpenStatus::Unusable;
+                    Log::Warning("Preferences: {}: \"{}\" holds {}, beyond a 32-bit integer; reading it as missing",
+                                 path, key, v);
+                    break;
                 }
                 values[key] = int32_t(v);
                 break;
@@ -307,8 +310,9 @@ OpenStatus PreferenceStore::Impl::ReadAll(std::string& reason) {
                                           size_t(sqlite3_column_bytes(s, 1)));
                 break;
             default:
-                reason = fmt::format("wrong schema: \"{}\" holds neither a number nor text", key);
-                return OpenStatus::Unusable;
+                Log::Warning("Preferences: {}: \"{}\" holds neither a number nor text; reading it as missing", path,
+                             key);
+                break;
         }
     }
     if (rc != SQLITE_DONE) {

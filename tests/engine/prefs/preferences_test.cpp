@@ -139,6 +139,38 @@ TEST(PreferenceStore, NanIsRefusedSoTheFileStaysReadable) {
     EXPECT_TRUE(log.Contains("NaN"));
 }
 
+// A value the store cannot hold is one bad key in an otherwise good file: only that key is lost.
+TEST(PreferenceStore, AValueItCannotHoldReadsAsMissingAndKeepsTheRestOfTheFile) {
+    TempDir dir;
+    const std::string path = dir.Path("prefs.db");
+    {
+        PreferenceStore s(path);
+        s.SetInt("level", 7);
+        s.SetString("name", "kept");
+        ASSERT_TRUE(s.Save());
+    }
+    RunSql(path, "INSERT INTO prefs VALUES ('money', 1099511627776);"
+                 "INSERT INTO prefs VALUES ('blob', x'00ff');");
+    LogCapture log;
+    {
+        PreferenceStore store(path);
+        EXPECT_EQ(store.GetMode(), PreferenceStore::Mode::File);
+        EXPECT_EQ(store.GetInt("level"), 7);
+        EXPECT_EQ(store.GetString("name"), "kept");
+        EXPECT_FALSE(store.HasKey("money"));
+        EXPECT_FALSE(store.HasKey("blob"));
+        store.SetInt("money", 30);
+        EXPECT_TRUE(store.Save());
+    }
+    EXPECT_TRUE(AsideFiles(dir.Path()).empty());
+    EXPECT_EQ(log.Count(LogType::Warning), 2);
+    EXPECT_TRUE(log.Contains("\"money\" holds 1099511627776"));
+    EXPECT_TRUE(log.Contains("\"blob\" holds neither a number nor text"));
+    PreferenceStore reopened(path);
+    EXPECT_EQ(reopened.GetInt("money"), 30);
+    EXPECT_EQ(reopened.GetInt("level"), 7);
+}
+
 // Each case puts something that is not a usable store where the file should be.
 TEST(PreferenceStore, UnusableFileIsMovedAsideWithOneWarningAndAFreshStoreStarts) {
     const struct {
@@ -156,10 +188,6 @@ TEST(PreferenceStore, UnusableFileIsMovedAsideWithOneWarningAndAFreshStoreStarts
         {"our table without our marks", [](const std::string& p) {
              RunSql(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
                        "INSERT INTO prefs VALUES ('level', 4);");
-         }},
-        {"a value of no storable type", [](const std::string& p) {
-             { PreferenceStore s(p); }
-             RunSql(p, "INSERT INTO prefs VALUES ('level', x'00ff');");
          }},
         {"truncated",
          [](const std::string& p) {

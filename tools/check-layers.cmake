@@ -4,7 +4,10 @@
 #   - engine headers include no third-party header but GLM's and fmt's (they are the engine's API);
 #   - the engine includes no game or app code, and climbs out of its folder with no "../";
 #   - services include nothing from the game flow (the registry's IService, the scene singletons'
-#     base and the audio manager live in services/).
+#     base and the audio manager live in services/);
+#   - game and UI code include from the game flow only its state machine (flow/states/), which
+#     the level and the screens drive by entering states by type; the factory's interface, the
+#     project manager and the UI manager live in services/ and ui/.
 # Usage: cmake -DROOT=<repository> -P tools/check-layers.cmake
 # Prints one line per broken include and fails when there is any.
 
@@ -53,6 +56,9 @@ foreach(file IN LISTS sources)
       endif()
       if(layer STREQUAL "services" AND target MATCHES "^flow/")
         report("${file}" "includes \"${target}\"; services never depend on the game flow (shared declarations go in services/)")
+      endif()
+      if((layer STREQUAL "game" OR layer STREQUAL "ui") AND target MATCHES "^flow/" AND NOT target MATCHES "^flow/states/")
+        report("${file}" "includes \"${target}\"; game and UI code use only the flow's state machine (flow/states/), shared declarations go in services/")
       endif()
     endif()
   endforeach()

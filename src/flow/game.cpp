@@ -2,9 +2,9 @@
 
 #include "engine/assets/type_registry.h"
 #include "flow/managers/prefab_manager.h"
-#include "flow/managers/ui_manager.h"
 #include "flow/states/boot_state.h"
 #include "services/audio/audio_manager.h"
+#include "ui/ui_manager.h"
 
 namespace Infrastructure {
 

@@ -7,10 +7,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/managers/prefab_manager.h"
-#include "flow/managers/project_manager.h"
 #include "game/camera/camera_follow.h"
 #include "game/level.h"
 #include "game/player/player.h"
+#include "services/project_manager.h"
 
 namespace Infrastructure {
 

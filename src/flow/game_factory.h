@@ -1,37 +1,18 @@
 #pragma once
-// Creates the level and player copies and picks the level template for a level number.
+// The factory of the game flow: creates the level and player copies from the prefab manager's
+// templates and picks the level template for a level number.
 
 #include <vector>
 
 #include "engine/scene/ref.h"
-#include "services/i_service.h"
 #include "flow/service_types.h"
+#include "services/i_game_factory.h"
 
 namespace engine {
 class SceneObject;
 class Random;
 }
-namespace Game {
-class Level;
-class Player;
-class CameraFollow;
-}  // namespace Game
-
 namespace Infrastructure {
-
-class IGameFactory : public IService {
-public:
-    /// The level component of the last level copy (null before the first load or once destroyed).
-    virtual ::Game::Level* Level() = 0;
-    /// The player component of the last player copy.
-    virtual ::Game::Player* Player() = 0;
-    /// The camera follower on the main camera or its parents, looked up once and cached.
-    virtual ::Game::CameraFollow* CameraFollow() = 0;
-    /// Creates a player copy at the template's own pose.
-    virtual engine::SceneObject* LoadPlayer() = 0;
-    /// Creates the level copy for `level` (1 and up); null below 1.
-    virtual engine::SceneObject* LoadLevel(int level) = 0;
-};
 
 class GameFactory : public IGameFactory {
 public:

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "flow/states/state_types.h"
 #include "game/entity_contracts.h"
-#include "flow/service_types.h"
+#include "services/service_types.h"
 
 namespace engine {
 template <class T> class TypeInfo;

@@ -8,8 +8,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/wall_clock.h"
 #include "engine/scene/world.h"
-#include "flow/game_factory.h"
-#include "flow/managers/project_manager.h"
 #include "flow/states/game_fail_state.h"
 #include "flow/states/game_state_machine.h"
 #include "flow/states/game_win_state.h"
@@ -20,6 +18,8 @@
 #include "game/player/player.h"
 #include "game/player/speed_controller.h"
 #include "game/trigger_counter.h"
+#include "services/i_game_factory.h"
+#include "services/project_manager.h"
 #include "ui/ui_service.h"
 
 namespace Game {

@@ -13,6 +13,10 @@ template <class T> class IDataService;
 }
 namespace Infrastructure {
 class Progress;
+class IGameFactory;
+}
+namespace Infrastructure::Managers {
+class ProjectManager;
 }
 namespace Services::Audio {
 class AudioService;

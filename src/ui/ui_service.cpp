@@ -4,7 +4,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "flow/managers/ui_manager.h"
 #include "services/haptic/haptic_service.h"
 #include "ui/elements/notice.h"
 #include "ui/elements/progress_bar.h"
@@ -13,6 +12,7 @@
 #include "ui/screens/game_screen.h"
 #include "ui/screens/main_screen.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/ui_manager.h"
 
 namespace Services::UI {
 

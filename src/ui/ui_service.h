@@ -1,9 +1,13 @@
 #pragma once
 // Shows and hides the five screens and feeds the in-game progress bar.
 
+#include "flow/states/state_types.h"
 #include "services/i_service.h"
-#include "flow/service_types.h"
+#include "services/service_types.h"
 
+namespace Infrastructure::Managers {
+class UIManager;
+}
 namespace UI::Screens {
 class GameScreen;
 class CompleteLevelScreen;

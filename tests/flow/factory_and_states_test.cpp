@@ -7,7 +7,7 @@
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "flow/managers/prefab_manager.h"
-#include "flow/managers/project_manager.h"
+#include "services/project_manager.h"
 #include "flow/states/boot_state.h"
 #include "flow/states/game_idle_state.h"
 #include "flow/states/game_play_state.h"

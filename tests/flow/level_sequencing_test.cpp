@@ -9,7 +9,7 @@
 #include "engine/core/random.h"
 #include "flow/game_factory.h"
 #include "flow/managers/prefab_manager.h"
-#include "flow/managers/project_manager.h"
+#include "services/project_manager.h"
 #include "game/level_fixture.h"
 
 using Infrastructure::GameFactory;

@@ -63,6 +63,10 @@ TEST(LayerCheck, IncludesAcrossALayerFailAndNameTheFile) {
         {"src/engine/scene/world.cpp", "\"ui/ui_service.h\""},
         {"src/engine/core/log.cpp", "\"../../flow/game.h\""},
         {"src/services/audio/audio_service.cpp", "\"flow/managers/ui_manager.h\""},
+        {"src/game/level.cpp", "\"flow/game_factory.h\""},
+        {"src/game/props/crate.h", "\"flow/service_types.h\""},
+        {"src/ui/ui_service.cpp", "\"flow/managers/prefab_manager.h\""},
+        {"src/ui/screens/main_screen.h", "\"flow/states_extra.h\""},
     };
     for (const auto& c : broken) {
         TempDir dir;
@@ -82,7 +86,9 @@ TEST(LayerCheck, EngineSourcesAndGameCodeOnEngineHeadersPass) {
     Write(dir, "src/engine/core/math.h", "#include <glm/glm.hpp>\n#include <fmt/format.h>\n");
     Write(dir, "src/game/arm/fist.cpp",
           "#include <vector>\n#include \"engine/physics/rigid_body.h\"\n#include \"game/level.h\"\n"
-          "#include \"ui/ui_service.h\"\n#include <glm/glm.hpp>\n");
+          "#include \"ui/ui_service.h\"\n#include <glm/glm.hpp>\n#include \"flow/states/game_state_machine.h\"\n"
+          "#include \"services/i_game_factory.h\"\n");
+    Write(dir, "src/ui/screens/game_screen.h", "#include \"flow/states/state_types.h\"\n#include \"ui/ui_manager.h\"\n");
     Write(dir, "src/ui/overlay.cpp", "// Not <imgui.h>: the engine's gui.h\n#include \"engine/ui/gui.h\"\n");
     Write(dir, "src/services/audio/audio_service.cpp",
           "#include \"services/i_service.h\"\n#include \"engine/audio/audio_source.h\"\n");

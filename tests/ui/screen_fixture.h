@@ -10,7 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "flow/managers/ui_manager.h"
+#include "ui/ui_manager.h"
 #include "flow/flow_fixture.h"
 #include "services/audio/audio_service.h"
 #include "services/data/i_data_service.h"

@@ -7,7 +7,6 @@
 #include "flow/all_services.h"
 #include "flow/game_factory.h"
 #include "flow/managers/prefab_manager.h"
-#include "flow/managers/ui_manager.h"
 #include "flow/states/boot_state.h"
 #include "flow/states/game_fail_state.h"
 #include "flow/states/game_idle_state.h"
@@ -26,6 +25,7 @@
 #include "services/dynamic_objects/dynamic_objects.h"
 #include "services/haptic/haptic_service.h"
 #include "services/timer/timer_service.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_service.h"
 
 namespace Infrastructure::States {

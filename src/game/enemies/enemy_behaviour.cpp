@@ -11,7 +11,6 @@
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "flow/game_factory.h"
 #include "game/arm/punch_arm.h"
 #include "game/camera/camera_follow.h"
 #include "game/camera/camera_shaker.h"
@@ -20,6 +19,7 @@
 #include "game/props/bullet.h"
 #include "services/audio/audio_service.h"
 #include "services/dynamic_objects/i_dynamic_objects.h"
+#include "services/i_game_factory.h"
 
 namespace Game::Enemies {
 

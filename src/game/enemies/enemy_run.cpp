@@ -4,9 +4,9 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "flow/game_factory.h"
 #include "game/level.h"
 #include "game/player/player.h"
+#include "services/i_game_factory.h"
 #include "services/utils/set_utils.h"
 
 namespace Game::Enemies {

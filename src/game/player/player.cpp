@@ -6,9 +6,9 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "flow/game_factory.h"
 #include "game/level.h"
 #include "game/player/rag_doll_controller.h"
+#include "services/i_game_factory.h"
 
 namespace Game {
 

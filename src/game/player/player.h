@@ -5,7 +5,8 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
-#include "flow/service_types.h"
+#include "flow/states/state_types.h"
+#include "services/service_types.h"
 
 namespace engine {
 template <class T> class TypeInfo;

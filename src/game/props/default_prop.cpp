@@ -2,12 +2,12 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
-#include "flow/managers/project_manager.h"
 #include "game/arm/punch_arm.h"
 #include "game/camera/camera_shaker.h"
 #include "game/level.h"
 #include "services/audio/audio_service.h"
 #include "services/haptic/haptic_service.h"
+#include "services/project_manager.h"
 #include "services/timer/i_timer_service.h"
 #include "services/timer/timer.h"
 

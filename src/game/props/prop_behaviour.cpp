@@ -6,7 +6,6 @@
 #include "engine/render/particle_effect.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "flow/game_factory.h"
 #include "game/arm/punch_arm.h"
 #include "game/camera/camera_follow.h"
 #include "game/camera/camera_shaker.h"
@@ -14,6 +13,7 @@
 #include "game/level.h"
 #include "game/player/player.h"
 #include "services/dynamic_objects/i_dynamic_objects.h"
+#include "services/i_game_factory.h"
 
 namespace Game::Props {
 

@@ -3,7 +3,8 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"
-#include "flow/service_types.h"
+#include "flow/states/state_types.h"
+#include "services/service_types.h"
 
 namespace engine {
 template <class T> class TypeInfo;

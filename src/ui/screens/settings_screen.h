@@ -2,7 +2,7 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
-#include "flow/service_types.h"
+#include "services/service_types.h"
 
 namespace engine {
 template <class T> class TypeInfo;

@@ -76,6 +76,11 @@ TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrG
                 if (errors++ == 0) firstError = text;
             }
         });
+    // The listener reads this frame's locals: it must go before they do, on every way out.
+    struct Unsubscribe {
+        decltype(token) t;
+        ~Unsubscribe() { engine::Log::MessageReceived().Unsubscribe(t); }
+    } unsubscribe{token};
 
     std::FILE* lines = std::fopen("/dev/null", "w");
     ASSERT_NE(lines, nullptr);

@@ -24,6 +24,7 @@
 #include "game/enemies/enemy_behaviour.h"
 #include "game/level.h"
 #include "app/game_access.h"
+#include "bare_ragdoll_rest.h"
 #include "game_bench.h"
 
 namespace {
@@ -44,13 +45,6 @@ struct BareCopy {
             return !a || !b || PhysicsImpl::PairAllowed(*a, *b);
         }
     };
-    struct Bone {
-        btRigidBody* body;
-        btVector3 restOrigin;
-        btQuaternion restRotation;
-        float restSeconds = -1;
-    };
-
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -59,7 +53,7 @@ struct BareCopy {
     Filter filter;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<std::unique_ptr<btTypedConstraint>> constraints;
-    std::vector<std::vector<Bone>> ragdolls;
+    bench::BareRagdollRest rest;
 
     explicit BareCopy(const PhysicsImpl& impl) {
         btDiscreteDynamicsWorld& src = impl.BulletWorld();
@@ -149,10 +143,10 @@ struct BareCopy {
             if (!b || !root.count(b)) continue;
             btRigidBody* r = find(b);
             if (!group.count(r)) {
-                group[r] = ragdolls.size();
-                ragdolls.emplace_back();
+                const size_t next = group.size();
+                group[r] = next;
             }
-            ragdolls[group[r]].push_back(Bone{b, {}, {}, -1});
+            rest.Add(group[r], b);
         }
     }
 
@@ -161,49 +155,9 @@ struct BareCopy {
         for (auto& o : objects) world.removeCollisionObject(o.get());
     }
 
-    // What our layer does after each step for ragdolls: one whose bones all lay still for a
-    // while sleeps as one.
-    void Settle(float dt) {
-        const float maxDistance2 = engine::PhysicsWorld::kRagdollRestDistance * engine::PhysicsWorld::kRagdollRestDistance;
-        const float minDot = std::cos(0.5f * engine::PhysicsWorld::kRagdollRestDegrees * engine::kDeg2Rad);
-        for (auto& bones : ragdolls) {
-            bool moving = false, held = false;
-            for (Bone& b : bones) {
-                if (b.body->isKinematicObject()) held = true;
-                else if (b.body->isActive()) moving = true;
-            }
-            if (held || !moving) {
-                for (Bone& b : bones) b.restSeconds = -1;
-                continue;
-            }
-            float still = engine::PhysicsWorld::kRagdollRestSeconds;
-            for (Bone& b : bones) {
-                const btTransform& w = b.body->getCenterOfMassTransform();
-                const btQuaternion q = w.getRotation();
-                if (b.restSeconds < 0 || (w.getOrigin() - b.restOrigin).length2() > maxDistance2 ||
-                    std::fabs(q.dot(b.restRotation)) < minDot) {
-                    b.restOrigin = w.getOrigin();
-                    b.restRotation = q;
-                    b.restSeconds = 0;
-                } else {
-                    b.restSeconds += dt;
-                }
-                still = std::min(still, b.restSeconds);
-            }
-            if (still < engine::PhysicsWorld::kRagdollRestSeconds) continue;
-            for (Bone& b : bones) {
-                b.body->setLinearVelocity(btVector3(0, 0, 0));
-                b.body->setAngularVelocity(btVector3(0, 0, 0));
-                b.body->clearForces();
-                b.body->forceActivationState(ISLAND_SLEEPING);
-                b.restSeconds = -1;
-            }
-        }
-    }
-
     void Step(float dt) {
         world.stepSimulation(dt, 0, dt);
-        Settle(dt);
+        rest.Settle(dt);
     }
 
     int Awake() const {

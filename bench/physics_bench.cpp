@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_ragdoll_rest.h"
 #include "engine/physics/closest_point.h"
 #include "engine/assets/project_settings.h"
 #include "engine/physics/physics.h"
@@ -360,12 +361,11 @@ struct Bare {
             }
             bodies[i] = body.get();
             if (info.ragdoll != 0) {
-                if (size_t(info.ragdoll) > ragdolls.size()) ragdolls.resize(size_t(info.ragdoll));
-                ragdolls[size_t(info.ragdoll) - 1].push_back(Bone{body.get(), {}, {}, -1});
+                rest.Add(size_t(info.ragdoll) - 1, body.get());
             }
             objects.push_back(std::move(body));
         }
-        std::erase_if(ragdolls, [](const std::vector<Bone>& r) { return r.empty(); });
+        rest.DropEmpty();
         for (const Joint& j : s.joints) AddJoint(j);
     }
 
@@ -405,56 +405,11 @@ struct Bare {
         constraints.push_back(std::move(c));
     }
 
-    // What our layer does after each step for ragdolls: one whose bones all lay still for a
-    // while sleeps as one.
-    struct Bone {
-        btRigidBody* body;
-        btVector3 restOrigin;
-        btQuaternion restRotation;
-        float restSeconds = -1;
-    };
-    std::vector<std::vector<Bone>> ragdolls;
-    void Settle(float dt) {
-        const float maxDistance2 = PhysicsWorld::kRagdollRestDistance * PhysicsWorld::kRagdollRestDistance;
-        const float minDot = std::cos(0.5f * PhysicsWorld::kRagdollRestDegrees * kDeg2Rad);
-        for (auto& bones : ragdolls) {
-            bool moving = false, held = false;
-            for (Bone& b : bones) {
-                if (b.body->isKinematicObject()) held = true;
-                else if (b.body->isActive()) moving = true;
-            }
-            if (held || !moving) {
-                for (Bone& b : bones) b.restSeconds = -1;
-                continue;
-            }
-            float still = PhysicsWorld::kRagdollRestSeconds;
-            for (Bone& b : bones) {
-                const btTransform& w = b.body->getCenterOfMassTransform();
-                const btQuaternion q = w.getRotation();
-                if (b.restSeconds < 0 || (w.getOrigin() - b.restOrigin).length2() > maxDistance2 ||
-                    std::fabs(q.dot(b.restRotation)) < minDot) {
-                    b.restOrigin = w.getOrigin();
-                    b.restRotation = q;
-                    b.restSeconds = 0;
-                } else {
-                    b.restSeconds += dt;
-                }
-                still = std::min(still, b.restSeconds);
-            }
-            if (still < PhysicsWorld::kRagdollRestSeconds) continue;
-            for (Bone& b : bones) {
-                b.body->setLinearVelocity(btVector3(0, 0, 0));
-                b.body->setAngularVelocity(btVector3(0, 0, 0));
-                b.body->clearForces();
-                b.body->forceActivationState(ISLAND_SLEEPING);
-                b.restSeconds = -1;
-            }
-        }
-    }
+    bench::BareRagdollRest rest;  // settles ragdolls as our layer does
 
     void Step() {
         world.stepSimulation(kDt, 0, kDt);
-        Settle(kDt);
+        rest.Settle(kDt);
     }
 
     uint64_t Hash() const {

@@ -10,28 +10,18 @@
 #include <sstream>
 #include <string>
 
+#include "run_command.h"
 #include "temp_dir.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;  // stdout, and stderr when asked for
-};
+using Outcome = CommandResult;
 
 // Runs the game from the source folder (where content/ is); a hang ends after two minutes.
 Outcome Game(const std::string& args, bool withStderr = true) {
     const std::string cmd = std::string("cd '") + SPRINGFIST_SOURCE_DIR + "' && timeout 120 '" + SPRINGFIST_BINARY +
                             "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    Outcome out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
-    const int status = pclose(pipe);
-    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return RunCommand(cmd);
 }
 
 std::string Lines(const std::string& text, const std::string& prefix) {

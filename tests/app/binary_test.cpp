@@ -10,29 +10,19 @@
 #include <string>
 
 #include "app/options.h"
+#include "run_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using Outcome = CommandResult;  // stdout and stderr together
 
 // Runs the game from the source folder (where content/ is), with `env` set in its environment.
 // A hang becomes exit code 124 after a minute instead of a stuck test run.
 Outcome RunGame(const std::string& args, const std::string& env = "", const std::string& cwd = SPRINGFIST_SOURCE_DIR) {
     const std::string cmd = "cd '" + cwd + "' && env " + env + " timeout 60 '" + SPRINGFIST_BINARY + "' " + args + " 2>&1";
-    Outcome out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
-    const int status = pclose(pipe);
-    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return RunCommand(cmd);
 }
 
 // A data folder of this test process, so that a run never touches the user's progress.

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "run_command.h"
+
 namespace {
 
 // A folder of this test process for data and pictures, so that nothing touches the user's
@@ -31,13 +33,9 @@ TEST(Window, OnSdlsInvisibleDriverWithoutAScreenshotTheGameSaysHowToRunAndExits)
     // `timeout` turns a game running invisibly forever into a failure.
     const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 20 ") +
                             SPRINGFIST_BINARY + " --mute --no-analytics --data-dir '" + TempDir() + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    const CommandResult run = RunCommand(cmd);
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 1) << out;
     EXPECT_NE(out.find("--headless"), std::string::npos) << out;
     // One line of ours (libraries may add their own complaints about the missing display).
     int ours = 0;

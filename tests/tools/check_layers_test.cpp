@@ -7,27 +7,18 @@
 #include <fstream>
 #include <string>
 
+#include "run_command.h"
 #include "temp_dir.h"
 
 namespace {
 
-struct CheckRun {
-    int status = -1;
-    std::string output;
-};
+using CheckRun = CommandResult;
 
 // Runs tools/check-layers.cmake on the tree under `root`.
 CheckRun RunCheck(const std::string& root) {
     const std::string cmd = std::string("'") + SPRINGFIST_CMAKE + "' -DROOT='" + root + "' -P '" +
                             SPRINGFIST_SOURCE_DIR + "/tools/check-layers.cmake' 2>&1";
-    CheckRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), pipe)) run.output += buf.data();
-    const int st = pclose(pipe);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return run;
+    return RunCommand(cmd);
 }
 
 void Write(const TempDir& dir, const std::string& relative, const std::string& text) {
@@ -40,7 +31,7 @@ void Write(const TempDir& dir, const std::string& relative, const std::string& t
 
 TEST(LayerCheck, TheRepositoryKeepsItsLayers) {
     const CheckRun run = RunCheck(SPRINGFIST_SOURCE_DIR);
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST(LayerCheck, IncludesAcrossALayerFailAndNameTheFile) {
@@ -73,7 +64,7 @@ TEST(LayerCheck, IncludesAcrossALayerFailAndNameTheFile) {
         Write(dir, "src/engine/core/ok.cpp", "#include <btBulletDynamicsCommon.h>\n#include \"engine/core/log.h\"\n");
         Write(dir, c.file, std::string("#pragma once\n#include <vector>\n#include ") + c.include + "\n");
         const CheckRun run = RunCheck(dir.Path());
-        EXPECT_NE(run.status, 0) << c.file << " " << c.include << "\n" << run.output;
+        EXPECT_NE(run.exitCode, 0) << c.file << " " << c.include << "\n" << run.output;
         EXPECT_NE(run.output.find(c.file), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("ok.cpp"), std::string::npos) << run.output;
     }
@@ -94,5 +85,5 @@ TEST(LayerCheck, EngineSourcesAndGameCodeOnEngineHeadersPass) {
           "#include \"services/i_service.h\"\n#include \"engine/audio/audio_source.h\"\n");
     Write(dir, "src/flow/game.cpp", "#include \"services/audio/audio_manager.h\"\n#include \"flow/game.h\"\n");
     const CheckRun run = RunCheck(dir.Path());
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }

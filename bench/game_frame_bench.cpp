@@ -79,6 +79,9 @@ LevelRun PlayFor(BootedGame& game, const std::string& name, double seconds, bool
             TraceAllocations(0);
             const bool event = objects.size() != objects0 || (objects.empty() ? 0 : objects.back()->CreationOrder()) != newest0 ||
                                physics.ColliderCount() != colliders0 || physics.BodyCount() != bodies0;
+            // Marks the end of each traced frame, so that a trace can be split into steady frames
+            // and the frames that create or destroy objects.
+            if (trace && n > 0) std::fprintf(stderr, "==== %s frame: %ld allocations\n", event ? "event" : "steady", n);
             if (event) {
                 run.eventAllocations += n;
                 ++run.eventFrames;

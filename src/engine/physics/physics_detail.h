@@ -479,6 +479,9 @@ private:
     std::vector<JointState*> joints_;
     std::vector<JointState*> pendingJoints_;
     std::vector<std::vector<BodyState*>> ragdolls_;  // bodies joined by joints, one list per ragdoll
+    std::vector<std::vector<BodyState*>> spareRagdolls_;  // emptied lists kept for the next regrouping
+    std::vector<int> ragdollParent_, ragdollSize_, ragdollGroup_;  // UpdateRagdolls' working arrays
+    std::vector<uint64_t> ragdollMinId_;
     std::vector<PhysObject*> pendingAdds_;
     std::vector<BodyState*> woken_;              // bodies that woke during this step
     int colliderCount_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <unordered_map>
 
 #include "engine/assets/project_settings.h"
 #include "engine/core/log.h"
@@ -90,6 +90,46 @@ private:
     return true;
 }();
 #endif
+
+// Puts `count` blocks of Bullet's allocation of `bytes` (with its usual 16-byte alignment) on
+// the free lists, so that the first busy moment of a level (a knock-out re-entering a ragdoll's
+// bones into the broad phase) finds them there instead of going to malloc mid-frame.
+void WarmBulletBlocks(size_t bytes, int count) {
+    std::vector<void*> blocks(static_cast<size_t>(count));
+    for (void*& b : blocks) b = btAlignedAlloc(bytes, 16);
+    for (void* b : blocks) btAlignedFree(b);
+}
+
+// Once per process, before the first world: room for the broad-phase proxies and tree nodes of
+// a few hundred colliders coming and going.
+void WarmBulletBlocksOnce() {
+    static const bool warmed = [] {
+        WarmBulletBlocks(sizeof(btDbvtProxy), 1024);
+        WarmBulletBlocks(sizeof(btDbvtNode), 2048);
+        return true;
+    }();
+    (void)warmed;
+}
+
+/// Bullet's sequential-impulse solver with its working arrays reserved up front. They only
+/// ever grow (to the largest group of bodies and contacts solved together), and growing them
+/// mid-level is a burst of large allocations in the very frame that many bodies start to
+/// move. Reserving changes no result: only the arrays' capacity.
+class Solver : public btSequentialImpulseConstraintSolver {
+public:
+    Solver() {
+        constexpr int kBodies = 256, kContacts = 512, kJointRows = 1024;
+        m_tmpSolverBodyPool.reserve(kBodies);
+        m_tmpSolverContactConstraintPool.reserve(kContacts);
+        m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(kContacts);
+        m_orderTmpConstraintPool.reserve(kContacts);
+        m_orderNonContactConstraintPool.reserve(kJointRows);
+        m_orderFrictionConstraintPool.reserve(2 * kContacts);
+        m_tmpConstraintSizesPool.reserve(kJointRows);
+    }
+};
 
 btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
@@ -245,7 +285,8 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     pairCache_ = std::make_unique<PairCache>();
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    WarmBulletBlocksOnce();
+    solver_ = std::make_unique<Solver>();
     filter_ = std::make_unique<PairFilter>(*this);
     dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     btWorld_ = dynamics_.get();
@@ -254,6 +295,9 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     // Sleeping objects keep their bounds; we update what we move ourselves.
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // The islands' working array, sized for a busy level now rather than when it first gets busy
+    // (every step resets it to the bodies in the world before using it).
+    dynamics_->getSimulationIslandManager()->getUnionFind().allocate(512);
     moved_.reserve(256);
     poseWrites_.reserve(256);
     sortedWrites_.reserve(256);
@@ -262,6 +306,12 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     events_.reserve(512);
     prevSeen_.reserve(512);
     seen_.reserve(512);
+    ragdollParent_.reserve(256);
+    ragdollSize_.reserve(256);
+    ragdollGroup_.reserve(256);
+    ragdollMinId_.reserve(256);
+    ragdolls_.reserve(32);
+    spareRagdolls_.reserve(32);
 }
 
 PhysicsImpl::~PhysicsImpl() {
@@ -1103,24 +1153,28 @@ void PhysicsImpl::Teleport(BodyState& b, const Vector3& pos, const Quaternion& r
 
 void PhysicsImpl::RefreshDescendants() {
     descendantsDirty_ = false;
+    // The lists keep their capacity, and the sort below needs no buffer: a knock-out or a destroyed
+    // object (which both mark the hierarchy dirty) regroups the bodies without going to the heap.
     for (BodyState* b : bodies_) b->bodyDescendants.clear();
-    std::vector<std::pair<int, BodyState*>> depthOf;
-    depthOf.reserve(bodies_.size());
     for (BodyState* b : bodies_) {
         int depth = 0;
         for (const Transform* t = b->body->GetTransform().Parent(); t; t = t->Parent()) {
             ++depth;
             if (BodyState* above = RegisteredBody(t->Object())) above->bodyDescendants.push_back(b);
         }
-        depthOf.emplace_back(depth, b);
         b->depth = depth;
     }
-    // Parents before children, so that restoring poses top-down leaves every body where physics has it.
-    std::unordered_map<const BodyState*, int> depth;
-    for (auto& [d, b] : depthOf) depth[b] = d;
+    // Parents before children, so that restoring poses top-down leaves every body where physics
+    // has it. A stable insertion sort by depth: the lists are a character's bones at most, and
+    // bodies of the same depth keep the order they were found in.
     for (BodyState* b : bodies_) {
-        std::stable_sort(b->bodyDescendants.begin(), b->bodyDescendants.end(),
-                         [&](const BodyState* x, const BodyState* y) { return depth[x] < depth[y]; });
+        std::vector<BodyState*>& list = b->bodyDescendants;
+        for (size_t i = 1; i < list.size(); ++i) {
+            BodyState* x = list[i];
+            size_t j = i;
+            for (; j > 0 && list[j - 1]->depth > x->depth; --j) list[j] = list[j - 1];
+            list[j] = x;
+        }
     }
 }
 
@@ -1251,8 +1305,11 @@ void PhysicsImpl::BuildJoint(JointState& j) {
 void PhysicsImpl::UpdateRagdolls() {
     ragdollsDirty_ = false;
     // Bodies joined by joints, directly or through a chain, form one ragdoll.
+    // The working arrays and the ragdolls' lists are kept between calls: a knock-out regroups the
+    // bodies without going to the heap once the level has had that many bodies and ragdolls.
     const size_t n = bodies_.size();
-    std::vector<int> parent(n);
+    std::vector<int>& parent = ragdollParent_;
+    parent.resize(n);
     for (size_t i = 0; i < n; ++i) parent[i] = int(i);
     auto find = [&](int i) {
         while (parent[size_t(i)] != i) {
@@ -1269,22 +1326,34 @@ void PhysicsImpl::UpdateRagdolls() {
         const int ra = find(a->listIndex), rb = find(b->listIndex);
         if (ra != rb) parent[size_t(ra)] = rb;
     }
-    std::vector<uint64_t> minId(n, ~0ull);
-    std::vector<int> size(n, 0);
+    std::vector<uint64_t>& minId = ragdollMinId_;
+    minId.assign(n, ~0ull);
+    std::vector<int>& size = ragdollSize_;
+    size.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const int r = find(int(i));
         minId[size_t(r)] = std::min(minId[size_t(r)], bodies_[i]->id);
         ++size[size_t(r)];
     }
+    for (std::vector<BodyState*>& bones : ragdolls_) {
+        bones.clear();
+        spareRagdolls_.push_back(std::move(bones));
+    }
     ragdolls_.clear();
-    std::vector<int> group(n, -1);
+    std::vector<int>& group = ragdollGroup_;
+    group.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
         BodyState& b = *bodies_[i];
         const int r = find(int(i));
         if (size[size_t(r)] > 1) {
             if (group[size_t(r)] < 0) {
                 group[size_t(r)] = int(ragdolls_.size());
-                ragdolls_.emplace_back();
+                if (spareRagdolls_.empty()) {
+                    ragdolls_.emplace_back();
+                } else {
+                    ragdolls_.push_back(std::move(spareRagdolls_.back()));
+                    spareRagdolls_.pop_back();
+                }
             }
             ragdolls_[size_t(group[size_t(r)])].push_back(&b);
         }

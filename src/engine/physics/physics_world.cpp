@@ -94,6 +94,9 @@ private:
 // Puts `count` blocks of Bullet's allocation of `bytes` (with its usual 16-byte alignment) on
 // the free lists, so that the first busy moment of a level (a knock-out re-entering a ragdoll's
 // bones into the broad phase) finds them there instead of going to malloc mid-frame.
+// The bones a ragdoll's list has room for before it grows (a character has about a dozen).
+constexpr size_t kRagdollBones = 32;
+
 void WarmBulletBlocks(size_t bytes, int count) {
     std::vector<void*> blocks(static_cast<size_t>(count));
     for (void*& b : blocks) b = btAlignedAlloc(bytes, 16);
@@ -306,12 +309,15 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     events_.reserve(512);
     prevSeen_.reserve(512);
     seen_.reserve(512);
-    ragdollParent_.reserve(256);
-    ragdollSize_.reserve(256);
-    ragdollGroup_.reserve(256);
-    ragdollMinId_.reserve(256);
-    ragdolls_.reserve(32);
-    spareRagdolls_.reserve(32);
+    // Room for the bodies and ragdolls of the busiest level, and for a character's bones in each
+    // ragdoll's list (lists are handed out again in any order, so each gets the same room).
+    ragdollParent_.reserve(1024);
+    ragdollSize_.reserve(1024);
+    ragdollGroup_.reserve(1024);
+    ragdollMinId_.reserve(1024);
+    ragdolls_.reserve(64);
+    spareRagdolls_.reserve(64);
+    for (int i = 0; i < 64; ++i) spareRagdolls_.emplace_back().reserve(kRagdollBones);
 }
 
 PhysicsImpl::~PhysicsImpl() {
@@ -1349,7 +1355,7 @@ void PhysicsImpl::UpdateRagdolls() {
             if (group[size_t(r)] < 0) {
                 group[size_t(r)] = int(ragdolls_.size());
                 if (spareRagdolls_.empty()) {
-                    ragdolls_.emplace_back();
+                    ragdolls_.emplace_back().reserve(kRagdollBones);
                 } else {
                     ragdolls_.push_back(std::move(spareRagdolls_.back()));
                     spareRagdolls_.pop_back();

@@ -97,7 +97,7 @@ bool ListLevels(const Options& o, std::vector<Job>& levels) {
     int number = 1;
     for (const auto& t : prefabs->StartLevels) levels.push_back({t.name, number++, 1});
     for (const auto& t : prefabs->Levels) levels.push_back({t.name, number++, 1});
-    if (prefabs->Demo) levels.push_back({prefabs->Demo.name, 0, 1});
+    if (prefabs->Demo.Named()) levels.push_back({prefabs->Demo.name, 0, 1});
     return true;
 }
 

@@ -148,7 +148,7 @@ public:
 
     // Writes the record and checks a replay's end. Returns the exit code.
     int Finish() {
-        int code = 0;
+        int code = world_.ExitCode();  // non-zero: the game quit on broken content
         Infrastructure::Progress* p = CurrentProgress(world_);
         const int endLevel = p ? p->level() : 0, endMoney = p ? p->money() : 0;
         std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/template.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -41,13 +42,16 @@ engine::SceneObject* GameFactory::LoadLevel(int level) {
     const int S = int(prefabManager->StartLevels.size());
     const int n = int(prefabManager->Levels.size());
     int index = level - S;
-    const engine::TemplateRef* chosen = nullptr;
+    engine::LazyTemplateRef* chosen = nullptr;
+    std::string field;  // names the chosen entry in messages
     engine::Random& random = prefabManager->GetWorld().GetRandom();
     if (prefabManager->isDemo) {
         chosen = &prefabManager->Demo;
+        field = "Demo";
     } else if (index <= 0) {
         index = level - 1;
         chosen = &prefabManager->StartLevels.at(size_t(index));
+        field = "StartLevels[" + std::to_string(index) + "]";
     } else {
         const int offset = (index - 1) / n;
         std::vector<int> period = LinerRandPeriod(random, offset, n);
@@ -55,7 +59,18 @@ engine::SceneObject* GameFactory::LoadLevel(int level) {
             const std::vector<int> previous = LinerRandPeriod(random, offset - 1, n);
             while (period.size() > 2 && CrossCheck(period, previous, 1)) period = PeriodShift(period);
         }
-        chosen = &prefabManager->Levels.at(size_t(period.at(size_t(index - offset * n - 1))));
+        const int entry = period.at(size_t(index - offset * n - 1));
+        chosen = &prefabManager->Levels.at(size_t(entry));
+        field = "Levels[" + std::to_string(entry) + "]";
+    }
+    // Level templates load here, the first time each is played (the scene only names them). A
+    // broken one is broken content the game cannot go on without: one error naming the file and
+    // path, and the game quits with exit code 1.
+    std::string error;
+    if (!prefabManager->LoadLevelTemplate(*chosen, field, error)) {
+        engine::Log::Error("{}", error);
+        prefabManager->GetWorld().RequestQuit(1);
+        return nullptr;
     }
     engine::SceneObject& copy = prefabManager->GetWorld().Instantiate(**chosen);
     currentLevel = copy.GetComponent<::Game::Level>();

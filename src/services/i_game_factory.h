@@ -25,7 +25,8 @@ public:
     virtual ::Game::CameraFollow* CameraFollow() = 0;
     /// Creates a player copy at the template's own pose.
     virtual engine::SceneObject* LoadPlayer() = 0;
-    /// Creates the level copy for `level` (1 and up); null below 1.
+    /// Creates the level copy for `level` (1 and up); null below 1, and when the level's template
+    /// will not load (reported; the game then quits with exit code 1).
     virtual engine::SceneObject* LoadLevel(int level) = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
+#include "flow/managers/prefab_manager.h"
 #include "temp_dir.h"
 
 namespace {
@@ -66,6 +67,14 @@ TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrG
     if (verbose) options.dataDir = dir.Path("data");
     engine::World world(options);
     ASSERT_TRUE(world.LoadScene(std::string(SPRINGFIST_SOURCE_DIR) + "/content/scene.json"));
+    // Level templates load (and stay cached) the first time each is played; load them all now,
+    // so that the memory measured below grows only by what playing leaks.
+    auto* prefabs = world.GetScene().FindObjectOfType<Infrastructure::Managers::PrefabManager>(true);
+    ASSERT_NE(prefabs, nullptr);
+    std::string loadError;
+    for (auto* list : {&prefabs->StartLevels, &prefabs->Levels}) {
+        for (auto& ref : *list) ASSERT_TRUE(prefabs->LoadLevelTemplate(ref, ref.name, loadError)) << loadError;
+    }
 
     // Count what goes wrong without keeping every line: the run is long.
     int errors = 0;

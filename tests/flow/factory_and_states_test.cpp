@@ -138,12 +138,10 @@ TEST(PrefabManager, ContentTheFactoryCannotUseIsALoadErrorNamingTheField) {
          "components[0] (PrefabManager).Levels: expected at least one level template"},
         {"demo switch without a demo", R"("isDemo": true, "Levels": [{"template": "levels/start-1"}])",
          "components[0] (PrefabManager).Demo: expected a level template, since isDemo is set"},
-        {"a level without a Level component", R"("Levels": [{"template": "levels/start-1"}, {"template": "enemies/standing"}])",
-         "components[0] (PrefabManager).Levels[1]: template \"enemies/standing\" has no Level component on its root"},
-        {"a start level without one", R"("StartLevels": [{"template": "characters/player"}], "Levels": [{"template": "levels/start-1"}])",
-         "components[0] (PrefabManager).StartLevels[0]: template \"characters/player\" has no Level component on its root"},
-        {"a demo without one", R"("Demo": {"template": "enemies/runner"}, "Levels": [{"template": "levels/start-1"}])",
-         "components[0] (PrefabManager).Demo: template \"enemies/runner\" has no Level component on its root"},
+        {"a level file that is not there", R"("Levels": [{"template": "levels/start-1"}, {"template": "levels/nowhere"}])",
+         "components[0] (PrefabManager).Levels[1]: content/templates/levels/nowhere.json: not found (template \"levels/nowhere\")"},
+        {"a start level named outside templates/", R"("StartLevels": [{"template": "../scene"}], "Levels": [{"template": "levels/start-1"}])",
+         "components[0] (PrefabManager).StartLevels[0]: template name \"../scene\" is not a path under templates/"},
         {"a player without a Player component", R"("Levels": [{"template": "levels/start-1"}], "Player": {"template": "levels/demo"})",
          "components[0] (PrefabManager).Player: template \"levels/demo\" has no Player component on its root"},
     };
@@ -165,4 +163,27 @@ TEST(PrefabManager, ContentTheFactoryCannotUseIsALoadErrorNamingTheField) {
              "Levels": [{"template": "levels/period-1"}], "Player": {"template": "characters/player"} } ] })",
         "scene_under_test.json");
     EXPECT_TRUE(good.Ok()) << good.Error();
+}
+
+TEST(PrefabManager, TheBootLoadsOnlyTheLevelItShowsAndALevelTemplateIsCheckedWhenFirstPlayed) {
+    FlowFixture f;
+    ASSERT_TRUE(f.Booted());
+    PrefabManager* prefabs = PrefabManager::instance();
+    ASSERT_GE(prefabs->StartLevels.size(), 2u);
+    EXPECT_TRUE(prefabs->StartLevels[0]) << "the level on the main screen";
+    EXPECT_FALSE(prefabs->StartLevels[1]) << "not played yet";
+    for (const auto& level : prefabs->Levels) EXPECT_FALSE(level) << level.name;
+    ASSERT_NE(f.Factory().LoadLevel(2), nullptr);
+    EXPECT_TRUE(prefabs->StartLevels[1]);
+    EXPECT_FALSE(f.World().World().QuitRequested());
+
+    // A template without a Level component on its root: reported with the field when played,
+    // and the game quits with exit code 1.
+    prefabs->StartLevels[1] = engine::LazyTemplateRef();
+    prefabs->StartLevels[1].name = "enemies/standing";
+    engine::LogCapture log;
+    EXPECT_EQ(f.Factory().LoadLevel(2), nullptr);
+    EXPECT_TRUE(log.Contains("PrefabManager.StartLevels[1]: template \"enemies/standing\" has no Level component on its root"));
+    EXPECT_TRUE(f.World().World().QuitRequested());
+    EXPECT_EQ(f.World().World().ExitCode(), 1);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <filesystem>
 
+#include "engine/assets/content_file.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 
@@ -194,6 +196,27 @@ FieldResult FieldCodec<TemplateRef>::Read(TemplateRef& out, const Value& v, Fiel
     const Value* name = v.IsObject() ? v.Find("template") : nullptr;
     if (!name || !name->IsString() || v.Members().size() != 1) return Expected("{\"template\": \"name\"} or null", v);
     return ctx.LoadTemplate(name->AsString(), out);
+}
+
+FieldResult FieldCodec<LazyTemplateRef>::Read(LazyTemplateRef& out, const Value& v, FieldContext& ctx) {
+    out = {};
+    if (v.IsNull()) return {};
+    const Value* name = v.IsObject() ? v.Find("template") : nullptr;
+    if (!name || !name->IsString() || v.Members().size() != 1) return Expected("{\"template\": \"name\"} or null", v);
+    const std::string& n = name->AsString();
+    if (!IsContentRelativePath(n)) return FieldError{"", "template name \"" + n + "\" is not a path under templates/"};
+    if (ctx.Checking()) {
+        // Only that the file is there: its content is checked when it is loaded.
+        std::error_code ec;
+        const std::string path = ctx.ContentPath("templates/" + n + ".json");
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            // Named from the content folder, as the loader names template files.
+            const std::string folder = std::filesystem::path(ctx.ContentPath("")).parent_path().filename().string();
+            return FieldError{"", folder + "/templates/" + n + ".json: not found (template \"" + n + "\")"};
+        }
+    }
+    out.name = n;
+    return {};
 }
 
 FieldResult ReadRef(const Value& v, FieldContext& ctx, const TypeDesc* type, const char* label,

@@ -46,6 +46,18 @@ struct TemplateRef {
     const Template& operator*() const { return *tmpl; }
 };
 
+/// A template reference read by name only: the file is not loaded when the content naming it
+/// loads, only checked to exist. Whoever needs the template loads it (Assets::Load, which checks
+/// it, caches it and names the file and path of any fault) and may keep it in `tmpl`. For
+/// templates of which the game uses one at a time, such as levels: loading every one of them
+/// with the scene would make the boot pay for all of them.
+struct LazyTemplateRef : TemplateRef {
+    LazyTemplateRef() = default;
+    LazyTemplateRef(TemplateRef loaded) : TemplateRef(std::move(loaded)) {}  // NOLINT: a loaded ref is a lazy one
+    /// Whether it names a template (loaded or not); `bool(ref)` says whether it is loaded.
+    bool Named() const { return tmpl || !name.empty(); }
+};
+
 /// Where a field value failed: a path below the field ("[2]", ".x") and what was expected.
 struct FieldError {
     std::string subPath;
@@ -243,6 +255,9 @@ template <> struct FieldCodec<LayerMask> {
 };
 template <> struct FieldCodec<TemplateRef> {
     static FieldResult Read(TemplateRef& out, const Value& v, FieldContext& ctx);
+};
+template <> struct FieldCodec<LazyTemplateRef> {
+    static FieldResult Read(LazyTemplateRef& out, const Value& v, FieldContext& ctx);
 };
 template <> struct FieldCodec<Event<>> {
     static FieldResult Read(Event<>& out, const Value& v, FieldContext& ctx);

@@ -133,8 +133,14 @@ public:
     /// Whether components' OnGui run (the renderer turns this on when it draws a GUI).
     void SetGuiPass(bool on) { guiPass_ = on; }
     /// Asks the app to quit at the end of the frame (Escape, the window closing, a test).
-    void RequestQuit() { quitRequested_ = true; }
+    /// A non-zero `exitCode` is what the app exits with (the highest asked for wins): content the
+    /// game found broken while playing.
+    void RequestQuit(int exitCode = 0) {
+        quitRequested_ = true;
+        if (exitCode > exitCode_) exitCode_ = exitCode;
+    }
     bool QuitRequested() const { return quitRequested_; }
+    int ExitCode() const { return exitCode_; }
 
     /// Carries out pending destructions now (the end-of-frame step); for tests and teardown.
     void FlushDestructions();
@@ -185,6 +191,7 @@ private:
     bool guiPass_ = false;
     std::string sceneName_;
     bool quitRequested_ = false;
+    int exitCode_ = 0;
     bool ending_ = false;
 };
 

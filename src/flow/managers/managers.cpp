@@ -1,7 +1,9 @@
 // Registration of the prefab manager and the checks of its templates.
 
+#include "engine/assets/assets.h"
 #include "engine/assets/template.h"
 #include "engine/assets/type_registry.h"
+#include "engine/scene/world.h"
 #include "flow/managers/prefab_manager.h"
 #include "game/level.h"
 #include "game/player/player.h"
@@ -31,34 +33,40 @@ bool RootHas(const engine::TemplateRef& ref) {
     return false;
 }
 
-engine::FieldResult CheckLevel(const engine::TemplateRef& ref, const std::string& field) {
-    if (!ref) return engine::FieldError{field, "expected a level template"};
-    if (!RootHas<Game::Level>(ref)) {
-        return engine::FieldError{field, "template \"" + ref.name + "\" has no Level component on its root"};
-    }
-    return {};
-}
 }  // namespace
 
 engine::FieldResult PrefabManager::CheckTemplates(const PrefabManager& m) {
     // Every level number past the start levels comes from `Levels`, and the factory divides by
     // its length: an empty list could never play level S + 1.
     if (m.Levels.empty()) return engine::FieldError{".Levels", "expected at least one level template"};
-    if (m.isDemo && !m.Demo) return engine::FieldError{".Demo", "expected a level template, since isDemo is set"};
-    if (m.Demo) {
-        if (auto e = CheckLevel(m.Demo, ".Demo")) return e;
-    }
+    if (m.isDemo && !m.Demo.Named()) return engine::FieldError{".Demo", "expected a level template, since isDemo is set"};
     for (size_t i = 0; i < m.StartLevels.size(); ++i) {
-        if (auto e = CheckLevel(m.StartLevels[i], ".StartLevels[" + std::to_string(i) + "]")) return e;
+        if (!m.StartLevels[i].Named()) return engine::FieldError{".StartLevels[" + std::to_string(i) + "]", "expected a level template"};
     }
     for (size_t i = 0; i < m.Levels.size(); ++i) {
-        if (auto e = CheckLevel(m.Levels[i], ".Levels[" + std::to_string(i) + "]")) return e;
+        if (!m.Levels[i].Named()) return engine::FieldError{".Levels[" + std::to_string(i) + "]", "expected a level template"};
     }
     if (!m.Player) return engine::FieldError{".Player", "expected the player character's template"};
     if (!RootHas<Game::Player>(m.Player)) {
         return engine::FieldError{".Player", "template \"" + m.Player.name + "\" has no Player component on its root"};
     }
     return {};
+}
+
+bool PrefabManager::LoadLevelTemplate(engine::LazyTemplateRef& ref, const std::string& field, std::string& error) {
+    if (!ref.tmpl) {
+        auto loaded = GetWorld().GetAssets().Load(ref.name);
+        if (!loaded) {
+            error = loaded.Error();
+            return false;
+        }
+        ref.tmpl = loaded.Value();
+    }
+    if (!RootHas<Game::Level>(ref)) {
+        error = "PrefabManager." + field + ": template \"" + ref.name + "\" has no Level component on its root";
+        return false;
+    }
+    return true;
 }
 ENGINE_REGISTER_COMPONENT(PrefabManager)
 

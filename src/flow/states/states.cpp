@@ -107,7 +107,10 @@ LoadState::LoadState(GameStateMachine* stateMachine, IDynamicObjects* dynamicObj
     : stateMachine(stateMachine), dynamicObjects(dynamicObjects), gameFactory(gameFactory), dataService(dataService) {}
 
 void LoadState::Enter() {
-    dynamicObjects->AddObject("level", gameFactory->LoadLevel(dataService->Data().level()));
+    engine::SceneObject* level = gameFactory->LoadLevel(dataService->Data().level());
+    // A level template that would not load has been reported and the game is quitting.
+    if (!level) return;
+    dynamicObjects->AddObject("level", level);
     dynamicObjects->AddObject("player", gameFactory->LoadPlayer());
     stateMachine->Enter<GameIdleState>();
 }

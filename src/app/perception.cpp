@@ -73,19 +73,19 @@ void Perception::SenseEnemies(Game::Level& level) {
 
 void Perception::SenseBullets(engine::World& world) {
     // Bullets belong to the run-time registry, not to the level.
-    for (Game::Props::Bullet* b : world.GetScene().FindObjectsOfType<Game::Props::Bullet>()) {
-        if (b->IsPunched() || b->IsReflect()) continue;
+    world.GetScene().ForEachObjectOfType<Game::Props::Bullet>([&](Game::Props::Bullet& b) {
+        if (b.IsPunched() || b.IsReflect()) return;
         Threat t;
         t.kind = ThreatKind::Bullet;
-        t.object = &b->Object();
-        t.position = b->GetTransform().Position();
-        t.velocity = b->VelocityDirection() * b->CurrentVelocity();
+        t.object = &b.Object();
+        t.position = b.GetTransform().Position();
+        t.velocity = b.VelocityDirection() * b.CurrentVelocity();
         t.radius = 0.2f;
         // Only those coming at the character.
         const engine::Vector3 toPlayer = player_ - t.position;
-        if (t.velocity.x * toPlayer.x + t.velocity.z * toPlayer.z <= 0) continue;
+        if (t.velocity.x * toPlayer.x + t.velocity.z * toPlayer.z <= 0) return;
         threats_.push_back(t);
-    }
+    });
 }
 
 void Perception::SenseProps(Game::Level& level) {

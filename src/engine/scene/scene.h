@@ -35,11 +35,19 @@ public:
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        ForEachObjectOfType<T>([&](T& c) { out.push_back(&c); }, includeInactive);
+        return out;
+    }
+    /// Calls `f(T&)` for every component of type T (or derived) that is not being destroyed, in
+    /// creation order, without allocating: for per-frame searches. `f` must not create objects.
+    template <class T, class F> void ForEachObjectOfType(F&& f, bool includeInactive = false) const {
         for (const auto& o : objects_) {
             if (o->IsDestroying() || (!includeInactive && !o->ActiveInHierarchy())) continue;
-            for (T* c : o->GetComponents<T>()) out.push_back(c);
+            for (const auto& c : o->Components()) {
+                if (c->IsDestroying()) continue;
+                if (T* t = dynamic_cast<T*>(c.get())) f(*t);
+            }
         }
-        return out;
     }
 
     /// Keeps the root list in step with re-parenting; called by Transform.

@@ -89,15 +89,21 @@ TEST(PunchControllerProbe, ReportsNoDirectionAtRestAndClampsOnlyWhenAsked) {
 
 namespace {
 
+// A 500 x 500 screen at 120 frames a second, seen by the main camera 10 units above the ground
+// plane, looking straight down.
+engine::Camera& TopDownCamera(TestWorld& tw) {
+    tw.Time().targetFrameRate = 120;
+    tw.SetScreen(500, 500);
+    engine::SceneObject& cam = tw.Create("Camera");
+    cam.SetTag("MainCamera");
+    cam.GetTransform().SetPositionAndRotation({0, 10, 0}, engine::Euler({90, 0, 0}));
+    return cam.AddComponent<engine::Camera>();
+}
+
 // A camera looking straight down on the ground plane and a dragged body, 10 units below it.
 struct PinchRig {
     PinchRig() {
-        tw.Time().targetFrameRate = 120;
-        tw.SetScreen(500, 500);
-        engine::SceneObject& cam = tw.Create("Camera");
-        cam.SetTag("MainCamera");
-        cam.GetTransform().SetPositionAndRotation({0, 10, 0}, engine::Euler({90, 0, 0}));
-        camera = &cam.AddComponent<engine::Camera>();
+        camera = &TopDownCamera(tw);
         engine::SceneObject& centre = tw.Create("Centre");
         body = &tw.Create("Target");
         auto& rb = body->AddComponent<engine::RigidBody>();
@@ -246,12 +252,7 @@ namespace {
 // Ground, a camera looking down at it, a target and a body springing to it.
 struct SpringRig {
     SpringRig() {
-        tw.Time().targetFrameRate = 120;
-        tw.SetScreen(500, 500);
-        engine::SceneObject& cam = tw.Create("Camera");
-        cam.SetTag("MainCamera");
-        cam.GetTransform().SetPositionAndRotation({0, 10, 0}, engine::Euler({90, 0, 0}));
-        camera = &cam.AddComponent<engine::Camera>();
+        camera = &TopDownCamera(tw);
         engine::SceneObject& ground = tw.Create("Ground");
         ground.GetTransform().SetPosition({0, -0.5f, 0});
         ground.AddComponent<engine::BoxCollider>().SetSize({40, 1, 40});

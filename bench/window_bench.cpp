@@ -120,7 +120,7 @@ void BM_RenderSubmit(benchmark::State& state) {
     game.World().Get<RenderBefore>().probes = &probes;
     game.World().Get<RenderAfter>().probes = &probes;
     std::vector<double> submits;
-    double draws = 0, uiDraws = 0;
+    double draws = 0, uiDraws = 0, triangles = 0;
     int frames = 0;
     for (auto _ : state) {
         if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(HeaviestThree()[0]);
@@ -128,13 +128,14 @@ void BM_RenderSubmit(benchmark::State& state) {
         const float dt = game.World().GetTime().FixedFrameTime();
         game.PlayerLooks();
         platform->BeginFrame(dt);
-        const uint64_t d0 = engine::GlDrawCallCount();
+        const uint64_t d0 = engine::GlDrawCallCount(), t0Triangles = engine::GlTriangleCount();
         game.WorldFrame();
         const double t0 = CpuSeconds();
         platform->EndFrame();
         const double ui = CpuSeconds() - t0;
         submits.push_back(probes.seconds + ui);
         draws += double(engine::GlDrawCallCount() - d0);
+        triangles += double(engine::GlTriangleCount() - t0Triangles);
         uiDraws += UiDrawCalls();
         ++frames;
         platform->Present();
@@ -143,6 +144,7 @@ void BM_RenderSubmit(benchmark::State& state) {
     state.counters["p99_ms"] = Quantile(submits, 0.99) * 1e3;
     state.counters["draw_calls"] = frames ? draws / frames : 0;
     state.counters["ui_draw_calls"] = frames ? uiDraws / frames : 0;
+    state.counters["triangles"] = frames ? triangles / frames : 0;
 }
 
 // Resident memory of the windowed game (the real executable, offscreen) playing itself: at the

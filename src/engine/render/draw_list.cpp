@@ -13,37 +13,124 @@
 namespace engine {
 
 void DrawList::Clear() {
-    for (auto& v : opaque) v.clear();
-    for (auto& v : casters) v.clear();
+    for (auto& lods : opaque) {
+        for (auto& v : lods) v.clear();
+    }
+    for (auto& lods : casters) {
+        for (auto& v : lods) v.clear();
+    }
     transparent.clear();
     casterCount = 0;
-    castersMin = castersMax = Vector3(0, 0, 0);
+    castersNearZ = 0;
 }
 
 int DrawList::OpaqueCount() const {
     int n = 0;
-    for (const auto& v : opaque) n += int(v.size());
+    for (size_t i = 0; i < size_t(BuiltInMesh::Count); ++i) n += OpaqueCount(BuiltInMesh(i));
     return n;
 }
 
-void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& out) {
+int DrawList::OpaqueCount(BuiltInMesh mesh) const {
+    int n = 0;
+    for (const auto& v : opaque[size_t(mesh)]) n += int(v.size());
+    return n;
+}
+
+ShadowRegion ShadowRegion::Around(const Camera& cam, const Vector3& lightDir, float distance, int mapSize) {
+    ShadowRegion r;
+    r.mapSize = std::max(mapSize, 1);
+    const Quaternion lightRot = LookRotation(lightDir, std::abs(lightDir.y) > 0.99f ? Vec3::forward : Vec3::up);
+    r.lightView = glm::mat4_cast(glm::inverse(lightRot));
+    // A sphere around the shadowed part of the view: its size does not change as the camera
+    // turns, and snapping its centre to whole texels keeps shadow edges from crawling.
+    const float nearD = cam.orthographic ? cam.nearClipPlane : std::max(cam.nearClipPlane, 0.01f);
+    const float farD = std::max(std::min(cam.farClipPlane, distance), nearD);
+    Vector3 corners[8];
+    int k = 0;
+    for (float d : {nearD, farD}) {
+        for (float vy : {0.0f, 1.0f}) {
+            for (float vx : {0.0f, 1.0f}) corners[k++] = cam.ViewportToWorldPoint({vx, vy, d});
+        }
+    }
+    Vector3 centre(0);
+    for (const Vector3& c : corners) centre += c;
+    centre /= 8.0f;
+    float radius = 0;
+    for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    r.radius = std::max(std::ceil(radius), 1.0f);
+    Vector3 lc = Vector3(r.lightView * Vector4(centre, 1));
+    const float texel = 2 * r.radius / float(r.mapSize);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    r.centre = lc;
+    return r;
+}
+
+namespace {
+
+// The six planes of a view-projection's frustum (GL clip space), normals pointing inwards.
+struct Frustum {
+    Vector4 planes[6];
+
+    explicit Frustum(const Matrix4& m) {
+        const Vector4 row0{m[0][0], m[1][0], m[2][0], m[3][0]}, row1{m[0][1], m[1][1], m[2][1], m[3][1]},
+            row2{m[0][2], m[1][2], m[2][2], m[3][2]}, row3{m[0][3], m[1][3], m[2][3], m[3][3]};
+        planes[0] = row3 + row0;
+        planes[1] = row3 - row0;
+        planes[2] = row3 + row1;
+        planes[3] = row3 - row1;
+        planes[4] = row3 + row2;
+        planes[5] = row3 - row2;
+    }
+
+    // Whether a box (centre, half extents) may be seen: false only when wholly outside a plane.
+    bool MayContain(const Vector3& centre, const Vector3& extent) const {
+        for (const Vector4& p : planes) {
+            const Vector3 n(p);
+            if (glm::dot(n, centre) + p.w + glm::dot(glm::abs(n), extent) < 0) return false;
+        }
+        return true;
+    }
+};
+
+// Half the widest extent of a round mesh under a model matrix: the radius its outline has.
+float RoundRadius(const Matrix4& model) {
+    const float sx = glm::length(Vector3(model[0])), sy = glm::length(Vector3(model[1])), sz = glm::length(Vector3(model[2]));
+    return 0.5f * std::max(sx, std::max(sy, sz));
+}
+
+bool IsRound(BuiltInMesh mesh) {
+    return mesh == BuiltInMesh::Sphere || mesh == BuiltInMesh::Capsule || mesh == BuiltInMesh::Cylinder;
+}
+
+}  // namespace
+
+void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& out, const ShadowRegion* shadow) {
     using SortBlock = DrawList::SortBlock;
     out.Clear();
     const Transform& ct = camera.GetTransform();
     const Vector3 camPos = ct.Position();
     const Vector3 camFwd = ct.Forward();
     const Quaternion camRot = ct.Rotation();
-
-    auto addCaster = [&](const DrawInstance& d, const Vector3& mn, const Vector3& mx) {
-        out.casters[size_t(d.mesh)].push_back(d);
-        if (out.casterCount++ == 0) {
-            out.castersMin = mn;
-            out.castersMax = mx;
-        } else {
-            out.castersMin = glm::min(out.castersMin, mn);
-            out.castersMax = glm::max(out.castersMax, mx);
-        }
-    };
+    const Frustum frustum(camera.ProjectionMatrix() * camera.ViewMatrix());
+    // Pixels one world unit covers at unit depth (perspective) or at any depth (orthographic).
+    const float screenHeight = camera.PixelSize().y;
+    const float pixelsPerUnit =
+        camera.orthographic
+            ? screenHeight / (2 * std::max(camera.orthographicSize, 1e-4f))
+            : screenHeight / (2 * std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f));
+    const float nearD = std::max(camera.nearClipPlane, 1e-4f);
+    // Light space and texels of the shadow map, for the casters.
+    Matrix4 lightView(1.0f);
+    float texelsPerUnit = 0, regionFarZ = 0;
+    Vector2 regionMin(0), regionMax(0);
+    if (shadow) {
+        lightView = shadow->lightView;
+        texelsPerUnit = float(shadow->mapSize) / (2 * shadow->radius);
+        regionMin = Vector2(shadow->centre) - shadow->radius;
+        regionMax = Vector2(shadow->centre) + shadow->radius;
+        regionFarZ = shadow->centre.z + shadow->radius;
+    }
 
     for (const MeshRenderer* r : scene.MeshRenderers()) {
         const Material& m = r->GetMaterial();
@@ -53,18 +140,39 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
         d.color = m.color;
         d.params = {r->receiveShadows ? 1.0f : 0.0f, m.unlit ? 1.0f : 0.0f, m.smoothness, 0};
         d.mesh = r->mesh;
-        d.castShadows = r->castShadows && !m.IsTransparent();
+        d.castShadows = shadow && r->castShadows && !m.IsTransparent();
         const Vector3 centre = Vector3(d.model[3]);
         d.depth = glm::dot(centre - camPos, camFwd);
+        Vector3 mn, mx;
+        r->WorldBounds(mn, mx);
+        const Vector3 boxCentre = (mn + mx) * 0.5f, boxExtent = (mx - mn) * 0.5f;
+        const bool round = IsRound(d.mesh);
+        const float radius = round ? RoundRadius(d.model) : 0;
         if (d.castShadows) {
-            Vector3 mn, mx;
-            r->WorldBounds(mn, mx);
-            addCaster(d, mn, mx);
+            // The box in light space: a caster whose box misses the region's square, or lies
+            // wholly beyond it, shades nothing that is drawn.
+            const Vector3 lc = Vector3(lightView * Vector4(boxCentre, 1));
+            const Vector3 le = glm::abs(Vector3(lightView[0])) * boxExtent.x + glm::abs(Vector3(lightView[1])) * boxExtent.y +
+                               glm::abs(Vector3(lightView[2])) * boxExtent.z;
+            const bool inside = lc.x + le.x >= regionMin.x && lc.x - le.x <= regionMax.x && lc.y + le.y >= regionMin.y &&
+                                lc.y - le.y <= regionMax.y && lc.z - le.z <= regionFarZ;
+            if (inside) {
+                DrawInstance c = d;
+                c.lod = uint8_t(round ? MeshLodForRadius(radius * texelsPerUnit) : 0);
+                out.casters[size_t(c.mesh)][c.lod].push_back(c);
+                const float nearZ = lc.z - le.z;
+                out.castersNearZ = out.casterCount++ == 0 ? nearZ : std::min(out.castersNearZ, nearZ);
+            }
+        }
+        if (!frustum.MayContain(boxCentre, boxExtent)) continue;
+        if (round) {
+            const float depth = camera.orthographic ? 1.0f : std::max(d.depth - radius, nearD);
+            d.lod = uint8_t(MeshLodForRadius(radius * pixelsPerUnit / depth));
         }
         if (m.IsTransparent()) {
             out.transparent.push_back(d);
         } else {
-            out.opaque[size_t(d.mesh)].push_back(d);
+            out.opaque[size_t(d.mesh)][d.lod].push_back(d);
         }
     }
 
@@ -96,7 +204,7 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
             if (c.a < 0.999f || !cubes) {
                 out.transparent.push_back(d);
             } else {
-                out.opaque[size_t(d.mesh)].push_back(d);
+                out.opaque[size_t(d.mesh)][0].push_back(d);
             }
         }
         const uint32_t count = uint32_t(out.transparent.size()) - first;

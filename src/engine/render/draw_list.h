@@ -1,7 +1,11 @@
 #pragma once
 // What one frame draws, gathered from the render system independently of any graphics API:
-// opaque instances grouped by mesh (drawn instanced), transparent ones sorted back to front, and
-// the shadow casters. Particles become camera-facing quads or spinning cubes.
+// opaque instances grouped by mesh and level of detail (drawn instanced), transparent ones sorted
+// back to front, and the shadow casters. Particles become camera-facing quads or spinning cubes.
+//
+// Only what can show is kept: meshes outside the camera's view are dropped, and casters whose
+// shadow cannot reach the shadowed region. Round meshes take the level of detail their size on
+// screen (or in the shadow map) needs.
 
 #include <cstdint>
 #include <utility>
@@ -22,14 +26,29 @@ struct DrawInstance {
     Vector4 params{1, 0, 0.25f, 0};
     BuiltInMesh mesh = BuiltInMesh::Cube;
     bool castShadows = true;
+    uint8_t lod = 0;  // level of detail of the mesh
     float depth = 0;  // distance along the camera's forward axis
 };
 
+/// The part of the world a square shadow map covers, seen from the light: the light's view and
+/// the square of light space (x and y, world units) the map spans.
+struct ShadowRegion {
+    Matrix4 lightView{1.0f};
+    Vector3 centre{0, 0, 0};  // of the region, in light space
+    float radius = 0;         // half the square's side, world units
+    int mapSize = 1;          // texels along a side
+
+    /// The region around the camera's view up to `distance` (world units) for a light shining
+    /// along `lightDir`, snapped to whole texels of a `mapSize` map so shadow edges do not crawl.
+    static ShadowRegion Around(const Camera& camera, const Vector3& lightDir, float distance, int mapSize);
+};
+
 struct DrawList {
-    std::vector<DrawInstance> opaque[size_t(BuiltInMesh::Count)];
+    using PerLod = std::vector<DrawInstance>[kMeshLodCount];
+    PerLod opaque[size_t(BuiltInMesh::Count)];
     std::vector<DrawInstance> transparent;  // back to front (an effect's particles as one block)
-    std::vector<DrawInstance> casters[size_t(BuiltInMesh::Count)];
-    Vector3 castersMin{0, 0, 0}, castersMax{0, 0, 0};  // bounds of everything that casts
+    PerLod casters[size_t(BuiltInMesh::Count)];
+    float castersNearZ = 0;  // light-space z of the caster nearest the light (when any cast)
     int casterCount = 0;
     // Scratch space of the back-to-front sort, kept between frames.
     struct SortBlock {
@@ -41,9 +60,12 @@ struct DrawList {
 
     void Clear();
     int OpaqueCount() const;
+    /// Opaque instances of one mesh, over every level of detail.
+    int OpaqueCount(BuiltInMesh mesh) const;
 };
 
-/// Fills `out` (cleared first; its buffers are reused) with what `camera` sees this frame.
-void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& out);
+/// Fills `out` (cleared first; its buffers are reused) with what `camera` sees this frame, and,
+/// given a shadow region, the casters that can shade it (none without one).
+void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& out, const ShadowRegion* shadow = nullptr);
 
 }  // namespace engine

@@ -76,6 +76,7 @@ struct GlApi {
 GlApi g_gl;
 bool g_glLoaded = false;
 uint64_t g_drawCalls = 0;  // draw calls issued so far, for the benchmarks
+uint64_t g_triangles = 0;  // triangles those draws submitted (the sky's one included)
 
 constexpr int kShadowMapSize = 2048;
 constexpr float kShadowDistance = 60;  // world units of the view that receive shadows
@@ -237,6 +238,7 @@ private:
     GLuint Compile(const char* vs, const char* fs, const char* label, std::string& error);
     struct Run {
         BuiltInMesh mesh;
+        uint8_t lod;
         size_t first, count;  // instances in the uploaded buffer
     };
     struct InstanceBuffer {
@@ -247,7 +249,7 @@ private:
     void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
     void Upload(InstanceBuffer& buffer);
     void DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& runs);
-    Matrix4 ShadowMatrix(const Camera& cam, const Light& light);
+    Matrix4 ShadowMatrix(const ShadowRegion& region) const;
 
     GlApi& gl = g_gl;
     std::string version_;
@@ -257,7 +259,7 @@ private:
     InstanceBuffer shadowInstances_, mainInstances_;
     std::vector<Run> shadowRuns_, mainRuns_, transparentRuns_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
-    MeshBuffers meshes_[size_t(BuiltInMesh::Count)];
+    MeshBuffers meshes_[size_t(BuiltInMesh::Count)][kMeshLodCount];
     DrawList list_;
     std::vector<float> staging_;
     // Uniform locations of the mesh program.
@@ -268,10 +270,12 @@ private:
 };
 
 GlRenderer::~GlRenderer() {
-    for (MeshBuffers& m : meshes_) {
-        gl.DeleteVertexArrays(1, &m.vao);
-        gl.DeleteBuffers(1, &m.vbo);
-        gl.DeleteBuffers(1, &m.ibo);
+    for (auto& lods : meshes_) {
+        for (MeshBuffers& m : lods) {
+            gl.DeleteVertexArrays(1, &m.vao);
+            gl.DeleteBuffers(1, &m.vbo);
+            gl.DeleteBuffers(1, &m.ibo);
+        }
     }
     gl.DeleteBuffers(1, &shadowInstances_.name);
     gl.DeleteBuffers(1, &mainInstances_.name);
@@ -355,9 +359,11 @@ bool GlRenderer::Init(bool glslEs, std::string& error) {
 
     gl.GenBuffers(1, &shadowInstances_.name);
     gl.GenBuffers(1, &mainInstances_.name);
-    for (size_t i = 0; i < size_t(BuiltInMesh::Count); ++i) {
-        const MeshData& data = GetBuiltInMesh(BuiltInMesh(i));
-        MeshBuffers& m = meshes_[i];
+    for (size_t i = 0; i < size_t(BuiltInMesh::Count) * kMeshLodCount; ++i) {
+        const BuiltInMesh mesh = BuiltInMesh(i / kMeshLodCount);
+        const int lod = int(i % kMeshLodCount);
+        const MeshData& data = GetBuiltInMesh(mesh, lod);
+        MeshBuffers& m = meshes_[size_t(mesh)][lod];
         gl.GenVertexArrays(1, &m.vao);
         gl.BindVertexArray(m.vao);
         gl.GenBuffers(1, &m.vbo);
@@ -409,7 +415,7 @@ bool GlRenderer::Init(bool glslEs, std::string& error) {
 
 void GlRenderer::Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs) {
     if (count == 0) return;
-    runs.push_back({list[first].mesh, staging_.size() / kFloatsPerInstance, count});
+    runs.push_back({list[first].mesh, list[first].lod, staging_.size() / kFloatsPerInstance, count});
     const size_t at = staging_.size();
     staging_.resize(at + count * kFloatsPerInstance);
     float* out = staging_.data() + at;
@@ -436,7 +442,7 @@ void GlRenderer::Upload(InstanceBuffer& buffer) {
 void GlRenderer::DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& runs) {
     const GLsizei stride = kFloatsPerInstance * sizeof(float);
     for (const Run& r : runs) {
-        const MeshBuffers& m = meshes_[size_t(r.mesh)];
+        const MeshBuffers& m = meshes_[size_t(r.mesh)][r.lod];
         gl.BindVertexArray(m.vao);
         gl.BindBuffer(GL_ARRAY_BUFFER, buffer.name);
         const size_t base = r.first * size_t(stride);
@@ -445,45 +451,19 @@ void GlRenderer::DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& 
         }
         gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(r.count));
         ++g_drawCalls;
+        g_triangles += uint64_t(m.indexCount / 3) * r.count;
     }
 }
 
-Matrix4 GlRenderer::ShadowMatrix(const Camera& cam, const Light& light) {
-    const Quaternion lightRot = LookRotation(light.Direction(), std::abs(light.Direction().y) > 0.99f ? Vec3::forward : Vec3::up);
-    const Matrix4 lightView = glm::mat4_cast(glm::inverse(lightRot));
-    // A sphere around the shadowed part of the view: its size does not change as the camera
-    // turns, and snapping its centre to whole texels keeps shadow edges from crawling.
-    const float nearD = cam.orthographic ? cam.nearClipPlane : std::max(cam.nearClipPlane, 0.01f);
-    const float farD = std::min(cam.farClipPlane, kShadowDistance);
-    Vector3 corners[8];
-    int k = 0;
-    for (float d : {nearD, farD}) {
-        for (float vy : {0.0f, 1.0f}) {
-            for (float vx : {0.0f, 1.0f}) corners[k++] = cam.ViewportToWorldPoint({vx, vy, d});
-        }
-    }
-    Vector3 centre(0);
-    for (const Vector3& c : corners) centre += c;
-    centre /= 8.0f;
-    float radius = 0;
-    for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - centre));
-    radius = std::ceil(radius);
-    Vector3 lc = Vector3(lightView * Vector4(centre, 1));
-    const float texel = 2 * radius / float(kShadowMapSize);
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
+Matrix4 GlRenderer::ShadowMatrix(const ShadowRegion& region) const {
+    const Vector3& lc = region.centre;
+    const float radius = region.radius;
     // Casters behind the view (towards the light) must still land in the map.
     float zMin = lc.z - radius;
-    if (list_.casterCount > 0) {
-        for (int i = 0; i < 8; ++i) {
-            const Vector3 p{(i & 1) ? list_.castersMax.x : list_.castersMin.x, (i & 2) ? list_.castersMax.y : list_.castersMin.y,
-                            (i & 4) ? list_.castersMax.z : list_.castersMin.z};
-            zMin = std::min(zMin, (lightView * Vector4(p, 1)).z);
-        }
-    }
+    if (list_.casterCount > 0) zMin = std::min(zMin, list_.castersNearZ);
     zMin = std::max(zMin, lc.z - radius - 200.0f);
     const Matrix4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, zMin - 1, lc.z + radius);
-    return proj * lightView;
+    return proj * region.lightView;
 }
 
 void GlRenderer::Render(RenderSystem& scene) {
@@ -498,16 +478,19 @@ void GlRenderer::Render(RenderSystem& scene) {
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    BuildDrawList(scene, *cam, list_);
     const float aspect = screen.x / screen.y;
     const Matrix4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
     Light* light = scene.MainLight();
+    ShadowRegion region;
+    const bool shadowing = light && light->shadows;
+    if (shadowing) region = ShadowRegion::Around(*cam, light->Direction(), kShadowDistance, kShadowMapSize);
+    BuildDrawList(scene, *cam, list_, shadowing ? &region : nullptr);
 
     // Shadow map.
     Matrix4 lightViewProj(1.0f);
-    const bool shadows = light && light->shadows && list_.casterCount > 0;
+    const bool shadows = shadowing && list_.casterCount > 0;
     if (shadows) {
-        lightViewProj = ShadowMatrix(*cam, *light);
+        lightViewProj = ShadowMatrix(region);
         gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
         gl.ClearDepthf(1);
@@ -521,7 +504,9 @@ void GlRenderer::Render(RenderSystem& scene) {
         gl.UniformMatrix4fv(uDepthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
         staging_.clear();
         shadowRuns_.clear();
-        for (const auto& v : list_.casters) Append(v, 0, v.size(), shadowRuns_);
+        for (const auto& lods : list_.casters) {
+            for (const auto& v : lods) Append(v, 0, v.size(), shadowRuns_);
+        }
         Upload(shadowInstances_);
         DrawRuns(shadowInstances_, shadowRuns_);
         gl.Disable(GL_POLYGON_OFFSET_FILL);
@@ -546,6 +531,7 @@ void GlRenderer::Render(RenderSystem& scene) {
     gl.BindVertexArray(skyVao_);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     ++g_drawCalls;
+    ++g_triangles;
 
     // Meshes.
     gl.Enable(GL_DEPTH_TEST);
@@ -580,12 +566,14 @@ void GlRenderer::Render(RenderSystem& scene) {
     staging_.clear();
     mainRuns_.clear();
     transparentRuns_.clear();
-    for (const auto& v : list_.opaque) Append(v, 0, v.size(), mainRuns_);
+    for (const auto& lods : list_.opaque) {
+        for (const auto& v : lods) Append(v, 0, v.size(), mainRuns_);
+    }
     // Transparent instances, back to front; runs of one mesh still go in one draw.
     const auto& t = list_.transparent;
     for (size_t i = 0; i < t.size();) {
         size_t j = i + 1;
-        while (j < t.size() && t[j].mesh == t[i].mesh) ++j;
+        while (j < t.size() && t[j].mesh == t[i].mesh && t[j].lod == t[i].lod) ++j;
         Append(t, i, j - i, transparentRuns_);
         i = j;
     }
@@ -620,6 +608,8 @@ std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error)
 }
 
 uint64_t GlDrawCallCount() { return g_drawCalls; }
+
+uint64_t GlTriangleCount() { return g_triangles; }
 
 std::string GlDescription() {
     if (!g_glLoaded) return {};

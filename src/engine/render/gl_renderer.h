@@ -21,6 +21,8 @@ std::string GlDescription();
 
 /// Draw calls the 3D renderer has issued so far in this process (the UI's are ImGui's).
 uint64_t GlDrawCallCount();
+/// Triangles those draw calls have submitted so far (every instance counted).
+uint64_t GlTriangleCount();
 
 /// Uploads an RGBA8 image (rows top first) as a texture; returns its GL name (0 on failure).
 /// Requires a loaded renderer (CreateGlRenderer) on the current context.

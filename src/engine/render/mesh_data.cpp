@@ -1,7 +1,10 @@
 #include "engine/render/mesh_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "engine/core/assert.h"
 
 namespace engine {
 
@@ -78,9 +81,21 @@ void Arc(std::vector<ProfilePoint>& out, float radius, float cy, float from, flo
     }
 }
 
-MeshData Build(BuiltInMesh kind) {
+// Segments around the axis, and steps of the profile per quarter circle, of each level of
+// detail. Level 0 is what a figure close to the camera needs; each level below keeps the
+// outline's error (r (1 - cos(pi / segments))) under about half a pixel down to the radius in
+// `kLodMinRadiusPixels`.
+struct LodShape {
+    int segments, quarterSteps;
+};
+constexpr LodShape kLodShapes[kMeshLodCount] = {{24, 8}, {16, 4}, {12, 3}, {8, 2}};
+// Smallest on-screen radius (pixels) each level is used down to; the last level takes the rest.
+constexpr float kLodMinRadiusPixels[kMeshLodCount] = {31, 17, 7.5f, 0};
+
+MeshData Build(BuiltInMesh kind, int lod) {
     MeshData m;
-    constexpr int kSegments = 24;
+    const int kSegments = kLodShapes[lod].segments;
+    const int quarter = kLodShapes[lod].quarterSteps;
     switch (kind) {
         case BuiltInMesh::Cube: {
             const float h = 0.5f;
@@ -94,14 +109,14 @@ MeshData Build(BuiltInMesh kind) {
         }
         case BuiltInMesh::Sphere: {
             std::vector<ProfilePoint> p;
-            Arc(p, 0.5f, 0, -kPi / 2, kPi / 2, 16);
+            Arc(p, 0.5f, 0, -kPi / 2, kPi / 2, 2 * quarter);
             Lathe(m, p, kSegments);
             break;
         }
         case BuiltInMesh::Capsule: {
             std::vector<ProfilePoint> p;
-            Arc(p, 0.5f, -0.5f, -kPi / 2, 0, 8);
-            Arc(p, 0.5f, 0.5f, 0, kPi / 2, 8);
+            Arc(p, 0.5f, -0.5f, -kPi / 2, 0, quarter);
+            Arc(p, 0.5f, 0.5f, 0, kPi / 2, quarter);
             Lathe(m, p, kSegments);
             break;
         }
@@ -135,13 +150,24 @@ MeshData Build(BuiltInMesh kind) {
 
 }  // namespace
 
-const MeshData& GetBuiltInMesh(BuiltInMesh mesh) {
-    static const std::array<MeshData, size_t(BuiltInMesh::Count)> meshes = [] {
-        std::array<MeshData, size_t(BuiltInMesh::Count)> a;
-        for (size_t i = 0; i < a.size(); ++i) a[i] = Build(BuiltInMesh(i));
+const MeshData& GetBuiltInMesh(BuiltInMesh mesh, int lod) {
+    using Lods = std::array<MeshData, kMeshLodCount>;
+    static const std::array<Lods, size_t(BuiltInMesh::Count)> meshes = [] {
+        std::array<Lods, size_t(BuiltInMesh::Count)> a;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (int l = 0; l < kMeshLodCount; ++l) a[i][size_t(l)] = Build(BuiltInMesh(i), l);
+        }
         return a;
     }();
-    return meshes[size_t(mesh) < meshes.size() ? size_t(mesh) : 0];
+    ENGINE_ASSERT_MSG(lod >= 0 && lod < kMeshLodCount, "level of detail {} of a built-in mesh", lod);
+    const size_t l = size_t(std::clamp(lod, 0, kMeshLodCount - 1));
+    return meshes[size_t(mesh) < meshes.size() ? size_t(mesh) : 0][l];
+}
+
+int MeshLodForRadius(float radiusPixels) {
+    int lod = 0;
+    while (lod + 1 < kMeshLodCount && radiusPixels < kLodMinRadiusPixels[lod]) ++lod;
+    return lod;
 }
 
 const char* BuiltInMeshName(BuiltInMesh mesh) {

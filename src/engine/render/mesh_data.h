@@ -15,6 +15,10 @@ namespace engine {
 
 enum class BuiltInMesh : uint8_t { Cube, Sphere, Capsule, Cylinder, Plane, Quad, Count };
 
+/// Levels of detail of every built-in mesh: 0 is the finest. The round meshes (sphere, capsule,
+/// cylinder) get coarser with each level; the flat ones are the same at every level.
+constexpr int kMeshLodCount = 4;
+
 struct MeshVertex {
     Vector3 position;
     Vector3 normal;
@@ -26,8 +30,13 @@ struct MeshData {
     Vector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
 };
 
-/// The geometry of a built-in mesh (built once, then cached).
-const MeshData& GetBuiltInMesh(BuiltInMesh mesh);
+/// The geometry of a built-in mesh at a level of detail in [0, kMeshLodCount) (built once, then
+/// cached).
+const MeshData& GetBuiltInMesh(BuiltInMesh mesh, int lod = 0);
+
+/// The level of detail that keeps a round mesh's outline within about half a pixel of a true
+/// circle when its radius covers `radiusPixels` on screen.
+int MeshLodForRadius(float radiusPixels);
 const char* BuiltInMeshName(BuiltInMesh mesh);
 
 }  // namespace engine

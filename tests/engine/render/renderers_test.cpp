@@ -41,6 +41,45 @@ TEST(BuiltInMesh, EveryTriangleFacesOutwardsAndTheSizesAreTheUsualOnes) {
     }
 }
 
+TEST(BuiltInMesh, EachLevelOfDetailKeepsTheOutlineWithinHalfAPixel) {
+    // The outline of a round mesh is its widest ring; halfway between two of its corners it
+    // falls short of the true circle by the most.
+    auto outlineError = [](const MeshData& m) {
+        float widest = 0;
+        for (const MeshVertex& v : m.vertices) widest = std::max(widest, glm::length(Vector2(v.position.x, v.position.z)));
+        float shortfall = 0;
+        for (size_t i = 0; i < m.indices.size(); ++i) {
+            const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i % 3 == 2 ? i - 2 : i + 1]].position;
+            if (std::abs(a.y - b.y) > 1e-5f) continue;
+            if (std::abs(glm::length(Vector2(a.x, a.z)) - widest) > 1e-5f || std::abs(glm::length(Vector2(b.x, b.z)) - widest) > 1e-5f) continue;
+            const Vector3 mid = (a + b) * 0.5f;
+            shortfall = std::max(shortfall, widest - glm::length(Vector2(mid.x, mid.z)));
+        }
+        return shortfall / widest;  // as a share of the radius
+    };
+    for (BuiltInMesh mesh : {BuiltInMesh::Sphere, BuiltInMesh::Capsule, BuiltInMesh::Cylinder}) {
+        const char* name = BuiltInMeshName(mesh);
+        size_t previous = SIZE_MAX;
+        for (int l = 0; l < kMeshLodCount; ++l) {
+            const size_t triangles = GetBuiltInMesh(mesh, l).indices.size() / 3;
+            EXPECT_LT(triangles, previous) << name << " level " << l;
+            previous = triangles;
+        }
+        int lastLod = 0;
+        for (float radius = 400; radius >= 0.5f; radius *= 0.97f) {
+            const int lod = MeshLodForRadius(radius);
+            EXPECT_GE(lod, lastLod) << "a smaller outline never takes a finer mesh";
+            lastLod = lod;
+            // The finest level is as fine as the meshes ever were; every coarser one must hold.
+            if (lod > 0) EXPECT_LE(outlineError(GetBuiltInMesh(mesh, lod)) * radius, 0.6f) << name << " at " << radius << " px";
+        }
+        EXPECT_EQ(lastLod, kMeshLodCount - 1);
+    }
+    // Up close the finest level is what the meshes always were.
+    EXPECT_EQ(MeshLodForRadius(200), 0);
+    EXPECT_EQ(GetBuiltInMesh(BuiltInMesh::Sphere, 0).indices.size() / 3, 24u * 16 * 2);
+}
+
 TEST(MeshRenderer, EachRendererHasItsOwnMaterialFromItsTemplateColour) {
     TestWorld tw;
     const char* json = R"({"name": "Pair", "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [1, 0, 0, 0.5]}],
@@ -156,36 +195,111 @@ TEST(ParticleEffect, PresetsComeFromTemplatesAndScaleOnTop) {
     EXPECT_FALSE(e->IsAlive());
 }
 
-TEST(DrawList, TransparentDrawsComeAfterOpaqueOnesBackToFront) {
+// A camera at the origin looking along +Z over a 540 × 960 screen, and meshes to place before it.
+struct DrawListScene {
     TestWorld tw;
-    SceneObject& camObj = tw.Create("Camera");
-    camObj.SetTag("MainCamera");
-    auto& cam = camObj.AddComponent<Camera>();
-    auto add = [&](const char* name, float z, Color c, BuiltInMesh mesh) {
+    Camera* cam = nullptr;
+    DrawListScene() {
+        tw.SetScreen(540, 960);
+        SceneObject& camObj = tw.Create("Camera");
+        camObj.SetTag("MainCamera");
+        cam = &camObj.AddComponent<Camera>();
+    }
+    MeshRenderer* Add(const char* name, Vector3 at, Color c, BuiltInMesh mesh, float scale = 1) {
         SceneObject& o = tw.Create(name);
-        o.GetTransform().SetPosition({0, 0, z});
+        o.GetTransform().SetPosition(at);
+        o.GetTransform().SetLocalScale(Vector3(scale));
         auto& r = o.AddComponent<MeshRenderer>();
         r.mesh = mesh;
         r.SetColor(c);
         return &r;
-    };
-    add("Near", 3, {1, 0, 0, 0.5f}, BuiltInMesh::Sphere);
-    add("Far", 9, {0, 1, 0, 0.5f}, BuiltInMesh::Cube);
-    add("Middle", 6, {0, 0, 1, 0.5f}, BuiltInMesh::Sphere);
-    add("Solid1", 5, {1, 1, 1, 1}, BuiltInMesh::Cube);
-    add("Solid2", 7, {1, 1, 1, 1}, BuiltInMesh::Cube);
-    add("Gone", 4, {1, 1, 1, 0}, BuiltInMesh::Cube);  // faded out completely
+    }
+    // Shadows of a light shining straight down over the first 60 units of the view.
+    ShadowRegion Shadows() const { return ShadowRegion::Around(*cam, {0, -1, 0}, 60, 2048); }
+};
+
+TEST(DrawList, TransparentDrawsComeAfterOpaqueOnesBackToFront) {
+    DrawListScene s;
+    s.Add("Near", {0, 0, 3}, {1, 0, 0, 0.5f}, BuiltInMesh::Sphere);
+    s.Add("Far", {0, 0, 9}, {0, 1, 0, 0.5f}, BuiltInMesh::Cube);
+    s.Add("Middle", {0, 0, 6}, {0, 0, 1, 0.5f}, BuiltInMesh::Sphere);
+    s.Add("Solid1", {0, 0, 5}, {1, 1, 1, 1}, BuiltInMesh::Cube);
+    s.Add("Solid2", {0, 0, 7}, {1, 1, 1, 1}, BuiltInMesh::Cube);
+    s.Add("Gone", {0, 0, 4}, {1, 1, 1, 0}, BuiltInMesh::Cube);  // faded out completely
 
     DrawList list;
-    BuildDrawList(tw.World().Get<RenderSystem>(), cam, list);
+    const ShadowRegion shadows = s.Shadows();
+    BuildDrawList(s.tw.World().Get<RenderSystem>(), *s.cam, list, &shadows);
     ASSERT_EQ(list.transparent.size(), 3u);
     EXPECT_EQ(list.transparent[0].color, Color(0, 1, 0, 0.5f));
     EXPECT_EQ(list.transparent[1].color, Color(0, 0, 1, 0.5f));
     EXPECT_EQ(list.transparent[2].color, Color(1, 0, 0, 0.5f));
     // Both solid cubes share one instanced draw; only solid things cast shadows.
-    EXPECT_EQ(list.opaque[size_t(BuiltInMesh::Cube)].size(), 2u);
+    EXPECT_EQ(list.OpaqueCount(BuiltInMesh::Cube), 2);
     EXPECT_EQ(list.OpaqueCount(), 2);
     EXPECT_EQ(list.casterCount, 2);
+    // Without shadows nothing is gathered to cast.
+    BuildDrawList(s.tw.World().Get<RenderSystem>(), *s.cam, list);
+    EXPECT_EQ(list.casterCount, 0);
+    EXPECT_EQ(list.OpaqueCount(), 2);
+}
+
+TEST(DrawList, KeepsWhatTheViewOrTheShadowedRegionCanShow) {
+    DrawListScene s;
+    const Color solid{1, 1, 1, 1};
+    const struct {
+        const char* name;
+        Vector3 at;
+        bool drawn, casts;
+    } cases[] = {
+        {"Ahead", {0, 0, 10}, true, true},
+        {"Behind", {0, 0, -80}, false, false},           // far behind the shadowed region too
+        {"JustBehind", {0, 0, -0.6f}, false, true},      // its shadow can fall before the camera
+        {"HighAbove", {0, 40, 10}, false, true},         // out of the view, straight above it
+        {"FarLeft", {-200, 0, 20}, false, false},        // beside everything
+        {"Distant", {0, 0, 300}, true, false},           // seen, past the shadowed distance
+        {"EdgeOfView", {3.6f, 0, 10}, true, true},       // its centre is outside, a part of it is not
+        {"BeyondTheFarPlane", {0, 0, 1200}, false, false},
+    };
+    for (const auto& c : cases) s.Add(c.name, c.at, solid, BuiltInMesh::Cube, c.at.x > 3 ? 1.5f : 1.0f);
+    DrawList list;
+    const ShadowRegion shadows = s.Shadows();
+    BuildDrawList(s.tw.World().Get<RenderSystem>(), *s.cam, list, &shadows);
+    auto has = [](const std::vector<DrawInstance>& v, Vector3 at) {
+        for (const DrawInstance& d : v) {
+            if (glm::length(Vector3(d.model[3]) - at) < 1e-3f) return true;
+        }
+        return false;
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(has(list.opaque[size_t(BuiltInMesh::Cube)][0], c.at), c.drawn) << c.name;
+        EXPECT_EQ(has(list.casters[size_t(BuiltInMesh::Cube)][0], c.at), c.casts) << c.name;
+    }
+}
+
+TEST(DrawList, RoundMeshesGetCoarserWithDistanceAndCastersFromTheMapsTexels) {
+    DrawListScene s;
+    for (float z : {1.5f, 4.0f, 12.0f, 40.0f}) s.Add("Ball", {0, 0, z}, {1, 1, 1, 1}, BuiltInMesh::Sphere, 0.3f);
+    s.Add("BigBall", {0, 0, 10}, {1, 1, 1, 1}, BuiltInMesh::Sphere, 8);
+    DrawList list;
+    const ShadowRegion shadows = s.Shadows();
+    BuildDrawList(s.tw.World().Get<RenderSystem>(), *s.cam, list, &shadows);
+    auto lodAt = [&](const DrawList::PerLod& lods, float z) {
+        for (int l = 0; l < kMeshLodCount; ++l) {
+            for (const DrawInstance& d : lods[l]) {
+                if (std::abs(d.model[3].z - z) < 1e-3f && d.model[0].x < 1) return l;
+            }
+        }
+        return -1;
+    };
+    const auto& balls = list.opaque[size_t(BuiltInMesh::Sphere)];
+    EXPECT_EQ(lodAt(balls, 1.5f), 0);  // close to the camera: the finest outline
+    EXPECT_GT(lodAt(balls, 12.0f), lodAt(balls, 4.0f));
+    EXPECT_EQ(lodAt(balls, 40.0f), kMeshLodCount - 1);
+    // A small ball's shadow is a few texels wide: the coarsest mesh serves; a big one is not.
+    const auto& casters = list.casters[size_t(BuiltInMesh::Sphere)];
+    EXPECT_EQ(lodAt(casters, 1.5f), kMeshLodCount - 1);
+    for (const DrawInstance& d : casters[kMeshLodCount - 1]) EXPECT_LT(d.model[0].x, 1);
 }
 
 TEST(ParticleEffect, DestroysItsObjectOnlyOnceItHasPlayedOut) {

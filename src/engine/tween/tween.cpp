@@ -79,7 +79,7 @@ void TweenCore::ReleaseWhenIdle() {
 void TweenCore::Finish() {
     state = TweenState::Complete;
     // Moved out first: the callback may drop the last handle to this tween.
-    std::function<void()> callback = std::move(onComplete);
+    TweenCallback callback = std::move(onComplete);
     Release();
     if (callback) callback();
 }
@@ -147,7 +147,7 @@ bool SequenceCore::StepElements(double t) {
 
 void SequenceCore::Release() {
     // Killing a sequence kills what it holds; after completion everything in it is finished.
-    std::vector<Element> held = std::move(elements);
+    Elements held = std::move(elements);
     elements.clear();
     for (Element& e : held) {
         if (e.tween) e.tween->Kill();
@@ -236,7 +236,7 @@ Tween& Tween::SetTarget(const Transform& target) {
     return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback) {
+Tween& Tween::OnComplete(TweenCallback callback) {
     if (core_ && !core_->Finished()) core_->onComplete = std::move(callback);
     return *this;
 }
@@ -319,12 +319,12 @@ Sequence& Sequence::AppendInterval(float seconds) {
     return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+Sequence& Sequence::AppendCallback(TweenCallback callback) {
     if (core_) InsertCallback(float(core_->duration), std::move(callback));
     return *this;
 }
 
-Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
+Sequence& Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
     if (!core_) return *this;
     auto& seq = static_cast<SequenceCore&>(*core_);
     if (seq.Locked()) {
@@ -339,14 +339,66 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callba
 
 // ---- Tweens ----
 
-Tweens::Tweens(World& world) : System(world), shakeRandom_(0x5eed) {}
+namespace {
+
+// Blocks for the tweens a busy level has playing at once, put on the pool's lists the first
+// time a world makes its tweens: bullets flashing as they are struck back, the pieces of a wall
+// fading out, blinks, vibration pauses. Busier moments still find their blocks on the lists
+// afterwards. Each kind is made for real (and dropped) so that the blocks have its exact size.
+constexpr int kWarmValueTweens = 128;
+constexpr int kWarmOtherTweens = 32;
+constexpr int kWarmSequences = 64;
+constexpr int kWarmSequenceElements = 4;  // a sequence's list of up to this many elements
+
+template <class C> void WarmCores(std::vector<std::shared_ptr<TweenCore>>& hold, int count) {
+    hold.clear();
+    for (int i = 0; i < count; ++i) hold.push_back(detail::MakeCore<C>());
+    hold.clear();
+}
+
+void WarmTweenPool() {
+    static const bool warmed = [] {
+        std::vector<std::shared_ptr<TweenCore>> hold;
+        hold.reserve(kWarmValueTweens);
+        WarmCores<detail::ValueCore<float>>(hold, kWarmValueTweens);
+        WarmCores<detail::ValueCore<Vector4>>(hold, kWarmValueTweens);
+        WarmCores<detail::ValueCore<Vector3>>(hold, kWarmOtherTweens);
+        WarmCores<detail::ValueCore<Vector2>>(hold, kWarmOtherTweens);
+        WarmCores<detail::ValueCore<int>>(hold, kWarmOtherTweens);
+        WarmCores<detail::ValueCore<Quaternion>>(hold, kWarmOtherTweens);
+        WarmCores<TweenCore>(hold, kWarmValueTweens);  // delayed calls
+        WarmCores<SequenceCore>(hold, kWarmSequences);
+        detail::WarmShortcutCores(kWarmOtherTweens);
+        // Element lists as they grow one by one, to the size most sequences reach.
+        std::vector<SequenceCore::Elements> lists(kWarmSequences);
+        for (int n = 1; n <= kWarmSequenceElements; ++n) {
+            for (auto& l : lists) {
+                SequenceCore::Elements grown;
+                grown.reserve(size_t(n));
+                l = std::move(grown);
+            }
+        }
+        return true;
+    }();
+    (void)warmed;
+}
+
+// Room in the playing list for a busy level's tweens, so that starting one does not grow it.
+constexpr size_t kPlayingCapacity = 512;
+
+}  // namespace
+
+Tweens::Tweens(World& world) : System(world), shakeRandom_(0x5eed) {
+    WarmTweenPool();
+    playing_.reserve(kPlayingCapacity);
+}
 
 Tweens::~Tweens() { KillAll(false); }
 
 template <class T>
 Tween Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, const T& end,
                  float duration) {
-    auto core = std::make_shared<detail::ValueCore<T>>();
+    auto core = detail::MakeCore<detail::ValueCore<T>>();
     core->getter = std::move(getter);
     core->setter = std::move(setter);
     core->end = end;
@@ -362,13 +414,13 @@ template Tween Tweens::To<Vector4>(Getter<Vector4>, Setter<Vector4>, const Vecto
 template Tween Tweens::To<Quaternion>(Getter<Quaternion>, Setter<Quaternion>, const Quaternion&, float);
 
 Sequence Tweens::CreateSequence() {
-    auto core = std::make_shared<SequenceCore>();
+    auto core = detail::MakeCore<SequenceCore>();
     playing_.push_back(core);
     return Sequence(std::move(core));
 }
 
-Tween Tweens::DelayedCall(float seconds, std::function<void()> callback) {
-    auto core = std::make_shared<TweenCore>();
+Tween Tweens::DelayedCall(float seconds, TweenCallback callback) {
+    auto core = detail::MakeCore<TweenCore>();
     core->duration = CheckedSeconds(seconds, "a delayed call");
     core->onComplete = std::move(callback);
     return Play(std::move(core));

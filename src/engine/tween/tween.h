@@ -11,11 +11,11 @@
 // the same tween, and a handle stays safe to query and to kill after the tween or even the world
 // is gone.
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/inline_function.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/scene/world.h"
@@ -30,6 +30,12 @@ class Transform;
 namespace detail {
 class TweenCore;
 }
+
+/// Bytes a tween's getter, setter or callback may capture: they are kept inside the tween, so
+/// that starting one while a level plays does not touch the heap. Capture pointers or `Ref`s.
+inline constexpr size_t kTweenCallableBytes = 48;
+/// A completion or sequence callback.
+using TweenCallback = InlineFunction<void(), kTweenCallableBytes>;
 
 /// How a rotation tween reaches its end Euler angles.
 enum class RotateMode {
@@ -76,7 +82,7 @@ public:
     Tween& SetTarget(const Transform& target);
     /// `callback` runs once when the tween reaches its end, also through `Kill(true)`; it replaces
     /// any earlier one.
-    Tween& OnComplete(std::function<void()> callback);
+    Tween& OnComplete(TweenCallback callback);
     /// Binds the tween and its callbacks to `owner`: when the owner is next disabled or destroyed,
     /// the tween is killed (or completed, with OnOwnerGone::Complete) at that moment, so its
     /// callbacks may capture the owner with no clean-up code in OnDisable. Bind top-level tweens
@@ -116,15 +122,15 @@ public:
     /// Lengthens the sequence by `seconds` of nothing.
     Sequence& AppendInterval(float seconds);
     /// Calls `callback` at the current end of the sequence.
-    Sequence& AppendCallback(std::function<void()> callback);
+    Sequence& AppendCallback(TweenCallback callback);
     /// Calls `callback` when the sequence reaches `atSeconds`.
-    Sequence& InsertCallback(float atSeconds, std::function<void()> callback);
+    Sequence& InsertCallback(float atSeconds, TweenCallback callback);
 
     // The Tween setters, returning the sequence for chaining.
     Sequence& SetDelay(float seconds) { Tween::SetDelay(seconds); return *this; }
     Sequence& SetTarget(const EngineObject& target) { Tween::SetTarget(target); return *this; }
     Sequence& SetTarget(const Transform& target) { Tween::SetTarget(target); return *this; }
-    Sequence& OnComplete(std::function<void()> callback) { Tween::OnComplete(std::move(callback)); return *this; }
+    Sequence& OnComplete(TweenCallback callback) { Tween::OnComplete(std::move(callback)); return *this; }
     Sequence& BindTo(Component& owner, OnOwnerGone gone = OnOwnerGone::Kill) { Tween::BindTo(owner, gone); return *this; }
 
 private:
@@ -136,8 +142,8 @@ private:
 /// The world's tween facility: `world.Get<Tweens>()`.
 class Tweens : public System {
 public:
-    template <class T> using Getter = std::function<T()>;
-    template <class T> using Setter = std::function<void(T)>;
+    template <class T> using Getter = InlineFunction<T(), kTweenCallableBytes>;
+    template <class T> using Setter = InlineFunction<void(T), kTweenCallableBytes>;
 
     explicit Tweens(World& world);
     ~Tweens() override;
@@ -153,7 +159,7 @@ public:
     Sequence CreateSequence();
     /// Calls `callback` once `seconds` of scaled time have passed. Kill it to cancel the call, or
     /// bind it to a component (`BindTo`) to cancel it when the component is disabled or destroyed.
-    Tween DelayedCall(float seconds, std::function<void()> callback);
+    Tween DelayedCall(float seconds, TweenCallback callback);
 
     /// Number of tweens and sequences playing at the top level (not counting their contents).
     int PlayingCount() const;

@@ -2,14 +2,18 @@
 // The tween engine's internals: what a handle points at. Engine code only (the tween shortcuts
 // build their own kinds of tween on it); game code uses tween.h.
 
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/ease.h"
+#include "engine/tween/tween.h"
 
 namespace engine::detail {
+
+/// A new core of type C (a TweenCore), with its shared count, in one block of the pool.
+template <class C> std::shared_ptr<C> MakeCore() { return std::allocate_shared<C>(PoolAllocator<C>()); }
 
 /// Times closer than this (seconds) count as equal, so that sums of frame times land on ends.
 inline constexpr double kTimeEpsilon = 1e-6;
@@ -24,7 +28,7 @@ public:
     double delay = 0;
     double duration = 0;
     Ease ease = kDefaultEase;
-    std::function<void()> onComplete;
+    TweenCallback onComplete;
     std::shared_ptr<LifeFlag> target;  // set when bound: a dead target stops the tween
     TweenCore* parent = nullptr;       // the sequence holding this tween, if any
 
@@ -71,7 +75,7 @@ public:
     struct Element {
         double at = 0;                        // start time within the sequence
         std::shared_ptr<TweenCore> tween;     // a tween, or
-        std::function<void()> callback;       // a callback at `at`
+        TweenCallback callback;               // a callback at `at`
         bool fired = false;
         double End() const { return tween ? at + tween->Total() : at; }
     };
@@ -81,7 +85,8 @@ public:
     void Goto(double pos) override;
     void KillContents();
 
-    std::vector<Element> elements;
+    using Elements = std::vector<Element, PoolAllocator<Element>>;
+    Elements elements;
     double lastStart = 0;  // start of the tween added last, for Join
     double local = -1;     // time reached within the sequence; -1 before its start
 
@@ -93,5 +98,8 @@ private:
     // killed meanwhile.
     bool StepElements(double t);
 };
+
+/// Puts blocks for `count` of each kind of tween the transform shortcuts make on the pool's lists.
+void WarmShortcutCores(int count);
 
 }  // namespace engine::detail

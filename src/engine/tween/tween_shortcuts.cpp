@@ -57,7 +57,7 @@ private:
 class ShakeCore final : public detail::TweenCore {
 public:
     Transform* transform = nullptr;  // guarded by the target
-    std::vector<Vector3> offsets;    // the swing points, rest (zero) first and last
+    std::vector<Vector3, PoolAllocator<Vector3>> offsets;  // the swing points, rest (zero) first and last
 
 protected:
     void OnStart() override { rest_ = transform->LocalPosition(); }
@@ -100,6 +100,16 @@ Vector3 TurnRandomly(const Vector3& dir, float maxDegrees, Random& random) {
 
 }  // namespace
 
+namespace detail {
+void WarmShortcutCores(int count) {
+    std::vector<std::shared_ptr<TweenCore>> hold;
+    hold.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) hold.push_back(MakeCore<EulerRotationCore>());
+    hold.clear();
+    for (int i = 0; i < count; ++i) hold.push_back(MakeCore<ShakeCore>());
+}
+}  // namespace detail
+
 Tween TweenLocalScale(Transform& transform, const Vector3& end, float duration) {
     Transform* t = &transform;
     return TweensOf(transform)
@@ -133,7 +143,7 @@ Tween TweenLocalMove(Transform& transform, const Vector3& end, float duration) {
 
 namespace {
 Tween RotationTween(Transform& transform, const Vector3& endDegrees, float duration, RotateMode mode, bool local) {
-    auto core = std::make_shared<EulerRotationCore>();
+    auto core = detail::MakeCore<EulerRotationCore>();
     core->transform = &transform;
     core->local = local;
     core->mode = mode;
@@ -155,7 +165,7 @@ Tween ShakeLocalPosition(Transform& transform, float duration, float strength, i
                          bool fadeOut) {
     Tweens& tweens = TweensOf(transform);
     Random& random = tweens.ShakeRandom();
-    auto core = std::make_shared<ShakeCore>();
+    auto core = detail::MakeCore<ShakeCore>();
     core->transform = &transform;
     core->ease = Ease::Linear;
     core->duration = duration >= 0 && std::isfinite(duration) ? duration : 0.0;

@@ -24,22 +24,26 @@ public:
     /// Sends one message to the subscribers and, when enabled, to stderr.
     static void Write(LogType type, std::string_view text, std::string_view stackTrace = {});
 
+    // The lines are formatted into a buffer on the stack (a longer line goes through the heap),
+    // so that logging while a level plays does not allocate.
     template <class... A> static void Info(fmt::format_string<A...> f, A&&... a) {
-        Write(LogType::Log, fmt::format(f, std::forward<A>(a)...));
+        WriteFormatted(LogType::Log, f, fmt::make_format_args(a...));
     }
     template <class... A> static void Warning(fmt::format_string<A...> f, A&&... a) {
-        Write(LogType::Warning, fmt::format(f, std::forward<A>(a)...));
+        WriteFormatted(LogType::Warning, f, fmt::make_format_args(a...));
     }
     template <class... A> static void Error(fmt::format_string<A...> f, A&&... a) {
-        Write(LogType::Error, fmt::format(f, std::forward<A>(a)...));
+        WriteFormatted(LogType::Error, f, fmt::make_format_args(a...));
     }
     template <class... A> static void Exception(fmt::format_string<A...> f, A&&... a) {
-        Write(LogType::Exception, fmt::format(f, std::forward<A>(a)...));
+        WriteFormatted(LogType::Exception, f, fmt::make_format_args(a...));
     }
     /// Logs an Assert message when `condition` is false.
     template <class... A> static void Assert(bool condition, fmt::format_string<A...> f, A&&... a) {
-        if (!condition) Write(LogType::Assert, fmt::format(f, std::forward<A>(a)...));
+        if (!condition) WriteFormatted(LogType::Assert, f, fmt::make_format_args(a...));
     }
+    /// Formats `format` with `args` and writes the line (what Info and the others call).
+    static void WriteFormatted(LogType type, fmt::string_view format, fmt::format_args args);
 
     /// Turns the stderr sink on or off (on by default). Messages below `minimum` are not printed
     /// there, though subscribers still get them. Order of severity: Log < Warning < others.

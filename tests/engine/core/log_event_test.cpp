@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 
@@ -67,6 +68,34 @@ TEST(Log, StderrSinkPrefixesTheTypeAndHonoursItsMinimum) {
     EXPECT_TRUE(capture.Contains("captured"));
     EXPECT_EQ(capture.Count(LogType::Warning), 1);
     EXPECT_EQ(capture.Lines().size(), 2u);
+}
+
+TEST(Log, LinesDoNotAllocateOnceWarmAndLongLinesArriveWhole) {
+    Log::SetStderr(false);
+    // A subscriber that keeps nothing, as the game has when it plays.
+    size_t chars = 0;
+    Event<const std::string&, const std::string&, LogType>& received = Log::MessageReceived();
+    const auto token = received.Subscribe([&chars](const std::string& text, const std::string&, LogType) { chars += text.size(); });
+    const std::string tag = "EnemyInactive, a tag too long to fit in a string's own bytes";
+    Log::Info("tag = {}, impulse = {}", tag, 12.5f);  // this thread's first line sets up its buffers
+    if (testing_support::kCountingAllocations) {
+        testing_support::CountAllocations count;
+        for (int i = 0; i < 3; ++i) {
+            Log::Info("tag = {}, impulse = {}", tag, 12.5f + float(i));
+            Log::Warning("Enemy Player: {}{}:{}", 1.25f, 2.0f, 3.5f);
+        }
+        EXPECT_EQ(count.Count(), 0u) << "formatting and handing over a usual line allocates";
+    }
+    EXPECT_EQ(chars, 4 * std::string("tag = " + tag + ", impulse = 12.5").size() + 3 * std::string("Enemy Player: 1.252:3.5").size());
+    received.Unsubscribe(token);
+
+    // Longer than the formatting buffer: the whole line still arrives.
+    LogCapture capture;
+    const std::string longText(3000, 'x');
+    Log::Error("long {} end", longText);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].text, "long " + longText + " end");
+    Log::SetStderr(true, LogType::Warning);
 }
 
 TEST(Event, InvokesInSubscriptionOrderAndUnsubscribesByToken) {

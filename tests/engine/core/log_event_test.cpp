@@ -143,3 +143,41 @@ TEST(Event, ListenersMayUnsubscribeAndSubscribeDuringInvoke) {
     nested.Invoke(0);
     EXPECT_EQ(depths, (std::vector<int>{0, 1, 11, 10}));
 }
+
+TEST(Event, ListenersAddedDuringInvokeLeaveTheRunningOneInPlace) {
+    // A listener with captures of its own adds many listeners while it runs, then reads its
+    // captures: the running listener must not have moved.
+    Event<> e;
+    std::vector<std::string> calls;
+    const std::string name = "a listener whose captured name is longer than a small string";
+    e.Subscribe([&calls, &e, name] {
+        for (int i = 0; i < 40; ++i) e.Subscribe([&calls] { calls.push_back("added"); });
+        calls.push_back(name);
+    });
+    e.Invoke();
+    EXPECT_EQ(calls, std::vector<std::string>{name});
+    EXPECT_EQ(e.ListenerCount(), 41u);
+    calls.clear();
+    Event<>::Token first = 0;
+    e.Clear();
+
+    // Added during an outer invoke, a listener is called by a nested invoke that starts later,
+    // can be unsubscribed before it joins, and joins the list once the outer invoke ends.
+    bool nestedDone = false;
+    first = e.Subscribe([&] {
+        calls.push_back("outer");
+        if (nestedDone) return;
+        nestedDone = true;
+        e.Subscribe([&] { calls.push_back("added"); });
+        const auto dropped = e.Subscribe([&] { calls.push_back("dropped"); });
+        e.Unsubscribe(dropped);
+        e.Invoke();
+    });
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer", "outer", "added"}));
+    calls.clear();
+    e.Unsubscribe(first);
+    e.Invoke();
+    EXPECT_EQ(calls, std::vector<std::string>{"added"});
+    EXPECT_EQ(e.ListenerCount(), 1u);
+}

@@ -55,13 +55,16 @@ LevelRun PlayFor(BootedGame& game, const std::string& name, double seconds, bool
     game.PlayLevel(name);
     const double end = game.World().GetTime().unscaledTime + seconds;
     const int finishedBefore = game.autoplay.LevelsFinished();
-    static const bool trace = std::getenv("SPRINGFIST_BENCH_TRACE_ALLOCS") != nullptr;
+    // SPRINGFIST_BENCH_TRACE_ALLOCS=N traces the first N allocations of each counted frame.
+    static const char* const traceVar = std::getenv("SPRINGFIST_BENCH_TRACE_ALLOCS");
+    static const bool trace = traceVar != nullptr;
+    static const int tracePerFrame = trace ? std::max(1, std::atoi(traceVar)) : 0;
     while (game.World().GetTime().unscaledTime < end) {
         if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(name);
         game.PlayerLooks();
         const bool counted = countAllocations && game.PlaySeconds() > 1.0;
         if (counted) {
-            if (trace) TraceAllocations(8);
+            if (trace) TraceAllocations(tracePerFrame);
             StartCountingAllocations();
         }
         const auto& objects = game.World().GetScene().Objects();

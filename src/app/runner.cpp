@@ -252,7 +252,9 @@ int RunWindowed(const Options& o) {
     session.PrepareStore();
     if (!LoadGameScene(world, o)) return 1;
     session.Started();
-    engine::Log::Info("Window {}x{}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription());
+    engine::Log::Info("Window {}x{}, {}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription(),
+                      platform->Samples() > 0 ? fmt::format("{}x multisampling", platform->Samples())
+                                              : std::string("no multisampling"));
 
     const bool screenshot = !o.screenshot.empty();
     auto& time = world.GetTime();

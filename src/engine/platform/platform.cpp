@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 
+#define GL_GLES_PROTOTYPES 0
+#include <GLES3/gl3.h>
+
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
@@ -17,10 +21,51 @@
 
 namespace engine {
 
+namespace {
+
+// Lets the game run at most one frame ahead of what the GL has finished. Without it a driver
+// that queues work without blocking (Mesa's llvmpipe on an offscreen surface, whose swap does not
+// wait for anything) collects the command bins of frame after frame while its threads fall
+// behind, and the process grows by tens of megabytes.
+struct FrameFences {
+    PFNGLFENCESYNCPROC fenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC deleteSync = nullptr;
+    GLsync previous = nullptr;  // the end of the frame shown last
+
+    void Load() {
+        fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+        clientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+        deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+        if (!fenceSync || !clientWaitSync || !deleteSync) fenceSync = nullptr;
+    }
+    // After a swap: waits until the frame before it is done, then marks the end of this one.
+    void AfterSwap() {
+        if (!fenceSync) return;
+        if (previous) {
+            // A second at most: a driver that never signals must not freeze the game.
+            clientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+            deleteSync(previous);
+        }
+        previous = fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+    void Release() {
+        if (previous) deleteSync(previous);
+        previous = nullptr;
+    }
+};
+
+}  // namespace
+
 struct Platform::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    bool glLibrary = false;  // holds a reference to the GL driver of its own
     bool glslEs = true;
+    std::string renderer;    // GL_RENDERER of the context
+    bool software = false;   // drawn by a software rasteriser
+    int samples = 0;         // multisampling of the window
+    FrameFences fences;
     std::unique_ptr<ImGuiLayer> imgui;
     std::map<SDL_FingerID, int> touches;  // SDL finger ids to our finger numbers (from 1)
     int nextTouch = 1;
@@ -48,7 +93,8 @@ Key MapKey(SDL_Keycode k) {
 }
 
 // Tries one kind of context; on failure leaves nothing behind.
-bool TryContext(const PlatformOptions& o, bool es, int samples, SDL_Window*& window, SDL_GLContext& context) {
+bool TryContext(const PlatformOptions& o, bool es, int samples, bool hidden, SDL_Window*& window,
+                SDL_GLContext& context) {
     SDL_GL_ResetAttributes();
     if (es) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -68,6 +114,7 @@ bool TryContext(const PlatformOptions& o, bool es, int samples, SDL_Window*& win
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (hidden) flags |= SDL_WINDOW_HIDDEN;
     window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window) return false;
     context = SDL_GL_CreateContext(window);
@@ -79,7 +126,22 @@ bool TryContext(const PlatformOptions& o, bool es, int samples, SDL_Window*& win
     return true;
 }
 
+// The renderer string of the current context ("" when it cannot be read).
+std::string CurrentRenderer() {
+    using GetString = const GLubyte* (*)(GLenum);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* s = get ? get(GL_RENDERER) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
 }  // namespace
+
+bool IsSoftwareRenderer(std::string_view renderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "GDI Generic"}) {
+        if (renderer.find(name) != std::string_view::npos) return true;
+    }
+    return false;
+}
 
 std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& error) {
     // Touches and the mouse arrive as separate streams: the mouse is finger 0, touches count
@@ -102,33 +164,51 @@ std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& 
     std::unique_ptr<Platform> p(new Platform());
     p->impl_ = std::make_unique<Impl>();
     Impl& im = *p->impl_;
-    // GLES 3.0 first (what phones have), with multisampling if it is offered; desktop GL 3.3
-    // core runs the same shaders with another version line.
-    const struct {
-        bool es;
-        int samples;
-    } tries[] = {{true, 4}, {true, 0}, {false, 4}, {false, 0}};
-    for (const auto& t : tries) {
-        if (TryContext(o, t.es, t.samples, im.window, im.context)) {
-            im.glslEs = t.es;
-            break;
-        }
+    // One reference of our own keeps the GL driver loaded while a probe window is replaced (SDL
+    // unloads it with the last GL window otherwise, and loading it again is slow).
+    im.glLibrary = SDL_GL_LoadLibrary(nullptr) == 0;
+    // GLES 3.0 first (what phones have), desktop GL 3.3 core next: it runs the same shaders with
+    // another version line. The first context has no multisampling and a hidden window. On a GPU
+    // 4x multisampling costs next to nothing, so the window is made again with it. A software
+    // rasteriser (Mesa's llvmpipe, where screenshots and tests run) would shade and store every
+    // pixel four times, and its multisampled context alone takes tens of milliseconds to start:
+    // there the first window stays.
+    for (bool es : {true, false}) {
+        if (!TryContext(o, es, 0, true, im.window, im.context)) continue;
+        im.glslEs = es;
+        im.renderer = CurrentRenderer();
+        im.software = IsSoftwareRenderer(im.renderer);
+        break;
     }
     if (!im.window) {
         error = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        return nullptr;  // the destructor lets go of the driver and the video subsystem
     }
+    if (!im.software) {
+        SDL_Window* window = nullptr;
+        SDL_GLContext context = nullptr;
+        if (TryContext(o, im.glslEs, 4, false, window, context)) {
+            SDL_GL_DeleteContext(im.context);
+            SDL_DestroyWindow(im.window);
+            im.window = window;
+            im.context = context;
+            im.samples = 4;
+        }
+    }
+    SDL_ShowWindow(im.window);
     SDL_GL_MakeCurrent(im.window, im.context);
     SDL_GL_SetSwapInterval(0);  // the game paces its own frames
+    im.fences.Load();
     return p;
 }
 
 Platform::~Platform() {
     if (!impl_) return;
     impl_->imgui.reset();
+    impl_->fences.Release();
     if (impl_->context) SDL_GL_DeleteContext(impl_->context);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->glLibrary) SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -249,7 +329,14 @@ bool Platform::SaveScreenshot(const std::string& path, std::string& error) {
     return SaveFramebufferPng(path, int(s.x), int(s.y), error);
 }
 
-void Platform::Present() { SDL_GL_SwapWindow(impl_->window); }
+void Platform::Present() {
+    SDL_GL_SwapWindow(impl_->window);
+    impl_->fences.AfterSwap();
+}
+
+int Platform::Samples() const { return impl_->samples; }
+
+const std::string& Platform::Renderer() const { return impl_->renderer; }
 
 double Platform::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.h"
 
@@ -21,6 +22,10 @@ struct PlatformOptions {
     /// it, landing on that driver means there is no display, and opening fails.
     bool allowOffscreen = false;
 };
+
+/// Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe or softpipe,
+/// SwiftShader, ...) rather than a GPU.
+bool IsSoftwareRenderer(std::string_view renderer);
 
 class Platform {
 public:
@@ -51,6 +56,12 @@ public:
     bool SaveScreenshot(const std::string& path, std::string& error);
     /// Shows the frame.
     void Present();
+
+    /// Samples per pixel of the window's multisampling: 4 on a GPU, 0 (none) on a software
+    /// rasteriser, or where the GPU offers no multisampled window.
+    int Samples() const;
+    /// The GL renderer's name (GL_RENDERER), e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+    const std::string& Renderer() const;
 
     /// Size of the drawing surface in pixels (larger than the window on high-density screens).
     Vector2 DrawableSize() const;

@@ -39,6 +39,7 @@ int DrawList::OpaqueCount(BuiltInMesh mesh) const {
 ShadowRegion ShadowRegion::Around(const Camera& cam, const Vector3& lightDir, float distance, int mapSize) {
     ShadowRegion r;
     r.mapSize = std::max(mapSize, 1);
+    r.distance = distance;
     const Quaternion lightRot = LookRotation(lightDir, std::abs(lightDir.y) > 0.99f ? Vec3::forward : Vec3::up);
     r.lightView = glm::mat4_cast(glm::inverse(lightRot));
     // A sphere around the shadowed part of the view: its size does not change as the camera
@@ -99,6 +100,49 @@ float RoundRadius(const Matrix4& model) {
     return 0.5f * std::max(sx, std::max(sy, sz));
 }
 
+// The light-space footprint (x, y) of the part of the view, up to `distance`, that lies between
+// the heights `y0` and `y1`: where drawn things can receive a shadow. False when that part is
+// empty. The vertices of a frustum cut by a horizontal slab lie on the frustum's edges, so
+// clipping the twelve edges to the slab finds them all.
+bool ShadowedFootprint(const Camera& cam, float distance, float y0, float y1, const Matrix4& lightView, Vector2& min,
+                       Vector2& max) {
+    const float nearD = std::max(cam.nearClipPlane, 0.01f);
+    const float farD = std::max(std::min(cam.farClipPlane, distance), nearD);
+    Vector3 c[8];
+    int k = 0;
+    for (float d : {nearD, farD}) {
+        for (float vy : {0.0f, 1.0f}) {
+            for (float vx : {0.0f, 1.0f}) c[k++] = cam.ViewportToWorldPoint({vx, vy, d});
+        }
+    }
+    static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}, {4, 5}, {6, 7},
+                                          {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    bool any = false;
+    auto add = [&](const Vector3& p) {
+        const Vector2 l = Vector2(lightView * Vector4(p, 1));
+        min = any ? glm::min(min, l) : l;
+        max = any ? glm::max(max, l) : l;
+        any = true;
+    };
+    for (const auto& e : kEdges) {
+        const Vector3 a = c[e[0]], b = c[e[1]];
+        float t0 = 0, t1 = 1;
+        const float dy = b.y - a.y;
+        if (std::abs(dy) < 1e-6f) {
+            if (a.y < y0 || a.y > y1) continue;
+        } else {
+            float ta = (y0 - a.y) / dy, tb = (y1 - a.y) / dy;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) continue;
+        }
+        add(a + (b - a) * t0);
+        add(a + (b - a) * t1);
+    }
+    return any;
+}
+
 bool IsRound(BuiltInMesh mesh) {
     return mesh == BuiltInMesh::Sphere || mesh == BuiltInMesh::Capsule || mesh == BuiltInMesh::Cylinder;
 }
@@ -132,6 +176,9 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
         regionFarZ = shadow->centre.z + shadow->radius;
     }
 
+    out.candidates.clear();
+    bool receivers = false;  // whether anything drawn receives shadows, and between which heights
+    float receiversY0 = 0, receiversY1 = 0;
     for (const MeshRenderer* r : scene.MeshRenderers()) {
         const Material& m = r->GetMaterial();
         if (m.color.a <= 0.001f) continue;  // faded out: nothing to draw, no shadow
@@ -159,12 +206,16 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
             if (inside) {
                 DrawInstance c = d;
                 c.lod = uint8_t(round ? MeshLodForRadius(radius * texelsPerUnit) : 0);
-                out.casters[size_t(c.mesh)][c.lod].push_back(c);
-                const float nearZ = lc.z - le.z;
-                out.castersNearZ = out.casterCount++ == 0 ? nearZ : std::min(out.castersNearZ, nearZ);
+                out.candidates.push_back({c, Vector2(lc - le), Vector2(lc + le), lc.z - le.z});
             }
         }
-        if (!frustum.MayContain(boxCentre, boxExtent)) continue;
+        const bool seen = frustum.MayContain(boxCentre, boxExtent);
+        if (seen && r->receiveShadows) {
+            receiversY0 = receivers ? std::min(receiversY0, mn.y) : mn.y;
+            receiversY1 = receivers ? std::max(receiversY1, mx.y) : mx.y;
+            receivers = true;
+        }
+        if (!seen) continue;
         if (round) {
             const float depth = camera.orthographic ? 1.0f : std::max(d.depth - radius, nearD);
             d.lod = uint8_t(MeshLodForRadius(radius * pixelsPerUnit / depth));
@@ -173,6 +224,21 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
             out.transparent.push_back(d);
         } else {
             out.opaque[size_t(d.mesh)][d.lod].push_back(d);
+        }
+    }
+
+    // A shadow travels along light-space z: a caster matters only where its footprint meets
+    // the footprint of the drawn part of the view that can receive one.
+    Vector2 shadedMin(0), shadedMax(0);
+    if (shadow && receivers &&
+        ShadowedFootprint(camera, shadow->distance, receiversY0, receiversY1, lightView, shadedMin, shadedMax)) {
+        for (const DrawList::Candidate& c : out.candidates) {
+            if (c.lightMax.x < shadedMin.x || c.lightMin.x > shadedMax.x || c.lightMax.y < shadedMin.y ||
+                c.lightMin.y > shadedMax.y) {
+                continue;
+            }
+            out.casters[size_t(c.instance.mesh)][c.instance.lod].push_back(c.instance);
+            out.castersNearZ = out.casterCount++ == 0 ? c.nearZ : std::min(out.castersNearZ, c.nearZ);
         }
     }
 

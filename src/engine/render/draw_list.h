@@ -37,6 +37,7 @@ struct ShadowRegion {
     Vector3 centre{0, 0, 0};  // of the region, in light space
     float radius = 0;         // half the square's side, world units
     int mapSize = 1;          // texels along a side
+    float distance = 0;       // how far along the view shadows are drawn, world units
 
     /// The region around the camera's view up to `distance` (world units) for a light shining
     /// along `lightDir`, snapped to whole texels of a `mapSize` map so shadow edges do not crawl.
@@ -57,6 +58,13 @@ struct DrawList {
     };
     std::vector<SortBlock> sortKeys;
     std::vector<DrawInstance> sorted;
+    // Scratch space of the casters before it is known where shadows can be seen.
+    struct Candidate {
+        DrawInstance instance;
+        Vector2 lightMin, lightMax;  // footprint of its box in light space
+        float nearZ;                 // light-space z of its box's side facing the light
+    };
+    std::vector<Candidate> candidates;
 
     void Clear();
     int OpaqueCount() const;

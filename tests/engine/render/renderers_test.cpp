@@ -214,8 +214,10 @@ struct DrawListScene {
         r.SetColor(c);
         return &r;
     }
-    // Shadows of a light shining straight down over the first 60 units of the view.
-    ShadowRegion Shadows() const { return ShadowRegion::Around(*cam, {0, -1, 0}, 60, 2048); }
+    // Shadows over the first 60 units of the view, of a light shining straight down by default.
+    ShadowRegion Shadows(Vector3 lightDir = {0, -1, 0}) const {
+        return ShadowRegion::Around(*cam, Normalized(lightDir), 60, 2048);
+    }
 };
 
 TEST(DrawList, TransparentDrawsComeAfterOpaqueOnesBackToFront) {
@@ -254,8 +256,9 @@ TEST(DrawList, KeepsWhatTheViewOrTheShadowedRegionCanShow) {
     } cases[] = {
         {"Ahead", {0, 0, 10}, true, true},
         {"Behind", {0, 0, -80}, false, false},           // far behind the shadowed region too
-        {"JustBehind", {0, 0, -0.6f}, false, true},      // its shadow can fall before the camera
-        {"HighAbove", {0, 40, 10}, false, true},         // out of the view, straight above it
+        {"JustBehindHigh", {0, 3, -1}, false, true},     // its shadow falls before the camera
+        {"JustBehindLow", {0, 0, -3}, false, false},     // its shadow stays behind
+        {"HighAbove", {0, 30, 5}, false, true},          // out of the view, its shadow inside
         {"FarLeft", {-200, 0, 20}, false, false},        // beside everything
         {"Distant", {0, 0, 300}, true, false},           // seen, past the shadowed distance
         {"EdgeOfView", {3.6f, 0, 10}, true, true},       // its centre is outside, a part of it is not
@@ -263,7 +266,7 @@ TEST(DrawList, KeepsWhatTheViewOrTheShadowedRegionCanShow) {
     };
     for (const auto& c : cases) s.Add(c.name, c.at, solid, BuiltInMesh::Cube, c.at.x > 3 ? 1.5f : 1.0f);
     DrawList list;
-    const ShadowRegion shadows = s.Shadows();
+    const ShadowRegion shadows = s.Shadows({0, -1, 1});  // down and forward, away from the camera
     BuildDrawList(s.tw.World().Get<RenderSystem>(), *s.cam, list, &shadows);
     auto has = [](const std::vector<DrawInstance>& v, Vector3 at) {
         for (const DrawInstance& d : v) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "engine/assets/assets.h"
@@ -220,11 +221,13 @@ Vector2 Platform::DrawableSize() const {
 
 bool Platform::Attach(World& world, std::string& error) {
     Impl& im = *impl_;
+    // The fonts bake on another thread while the renderer compiles its shaders.
+    std::optional<ImGuiFontBake> fonts;
+    if (!im.imgui) fonts.emplace(world.GetAssets().ContentPath("fonts/DejaVuSans-Bold.ttf"));
     auto renderer = CreateGlRenderer(im.glslEs, error);
     if (!renderer) return false;
     if (!im.imgui) {
-        const std::string font = world.GetAssets().ContentPath("fonts/DejaVuSans-Bold.ttf");
-        im.imgui = ImGuiLayer::Create(font, im.glslEs ? "#version 300 es" : "#version 330 core", error);
+        im.imgui = ImGuiLayer::Create(*fonts, im.glslEs ? "#version 300 es" : "#version 330 core", error);
         if (!im.imgui) return false;
     }
     world.Get<RenderSystem>().SetBackend(std::move(renderer));

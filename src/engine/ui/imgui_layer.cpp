@@ -3,12 +3,14 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <stb/stb_image.h>
+#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <system_error>
 #include <vector>
 
 #include "engine/assets/content_file.h"
@@ -38,52 +40,116 @@ ImU32 ToU32(const Color& c) {
 }  // namespace
 
 struct ImGuiLayer::Fonts {
-    std::vector<char> ttf;  // kept alive: the atlas reads from it
+    std::vector<char> ttf;                // kept alive: the atlas reads from it
+    std::unique_ptr<ImFontAtlas> atlas;   // shared with the ImGui context, which does not own it
     ImFont* ui = nullptr;
     ImFont* overlay = nullptr;
 
     ImFont* For(float pixels) const { return pixels <= kOverlayFontPixels + 0.5f ? overlay : ui; }
 };
 
-std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(const std::string& fontFile, const char* glslVersion,
-                                               std::string& error) {
+namespace {
+
+// ImGui asserts on font data that is no font: look before handing it over.
+bool UsableFont(const std::vector<char>& ttf) {
+    const auto* data = reinterpret_cast<const unsigned char*>(ttf.data());
+    if (ttf.size() < 12) return false;
+    const int offset = stbtt_GetFontOffsetForIndex(data, 0);
+    stbtt_fontinfo info;
+    return offset >= 0 && stbtt_InitFont(&info, data, offset) != 0;
+}
+
+}  // namespace
+
+struct ImGuiFontBake::Result {
+    std::string fontFile;
+    std::unique_ptr<ImGuiLayer::Fonts> fonts;
+    std::string warning;  // logged on the main thread: the log's subscribers are not thread-safe
+    std::string error;
+
+    // Loads the font and rasterises its glyphs into the atlas, and the atlas into the RGBA
+    // pixels the GL backend uploads. Touches no ImGui context.
+    void Bake() {
+        fonts = std::make_unique<ImGuiLayer::Fonts>();
+        fonts->atlas = std::make_unique<ImFontAtlas>();
+        ImFontAtlas& atlas = *fonts->atlas;
+        std::ifstream in(fontFile, std::ios::binary);
+        fonts->ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (fonts->ttf.empty()) {
+            warning = fontFile + ": cannot read the UI font; texts use the built-in font";
+        } else if (!UsableFont(fonts->ttf)) {
+            warning = fontFile + ": not a usable TrueType font; texts use the built-in font";
+        } else {
+            ImFontConfig cfg;
+            cfg.FontDataOwnedByAtlas = false;
+            cfg.OversampleH = 2;
+            cfg.OversampleV = 1;
+            auto* data = fonts->ttf.data();
+            const int size = int(fonts->ttf.size());
+            fonts->overlay = atlas.AddFontFromMemoryTTF(data, size, kOverlayFontPixels, &cfg);
+            cfg.OversampleH = 1;  // large glyphs need no oversampling
+            fonts->ui = atlas.AddFontFromMemoryTTF(data, size, kUiFontPixels, &cfg);
+        }
+        if (!fonts->overlay || !fonts->ui) {
+            atlas.Clear();
+            fonts->overlay = atlas.AddFontDefault();
+            fonts->ui = fonts->overlay;
+        }
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+        if (!pixels) {
+            error = fontFile + ": the font atlas cannot be built";
+            fonts.reset();
+        }
+    }
+};
+
+ImGuiFontBake::ImGuiFontBake(std::string fontFile) : result_(std::make_unique<Result>()) {
+    result_->fontFile = std::move(fontFile);
+    // ImGui counts its allocations in the current context, if there is one: with a context
+    // around, another thread would write to it.
+    if (ImGui::GetCurrentContext()) {
+        result_->Bake();
+        return;
+    }
+    try {
+        thread_ = std::thread([r = result_.get()] { r->Bake(); });
+    } catch (const std::system_error&) {
+        result_->Bake();  // no thread to be had: bake here
+    }
+}
+
+ImGuiFontBake::~ImGuiFontBake() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(ImGuiFontBake& bake, const char* glslVersion, std::string& error) {
+    if (bake.thread_.joinable()) bake.thread_.join();
+    ImGuiFontBake::Result& baked = *bake.result_;
+    if (!baked.warning.empty()) Log::Warning("{}", baked.warning);
+    if (!baked.fonts) {
+        error = baked.error.empty() ? "the UI fonts were taken already" : baked.error;
+        return nullptr;
+    }
     std::unique_ptr<ImGuiLayer> layer(new ImGuiLayer());
-    layer->fonts_ = std::make_unique<Fonts>();
+    layer->fonts_ = std::move(baked.fonts);
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(layer->fonts_->atlas.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
-
-    std::ifstream in(fontFile, std::ios::binary);
-    layer->fonts_->ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (layer->fonts_->ttf.empty()) {
-        Log::Warning("{}: cannot read the UI font; texts use the built-in font", fontFile);
-        layer->fonts_->overlay = io.Fonts->AddFontDefault();
-        layer->fonts_->ui = layer->fonts_->overlay;
-    } else {
-        ImFontConfig cfg;
-        cfg.FontDataOwnedByAtlas = false;
-        cfg.OversampleH = 2;
-        cfg.OversampleV = 1;
-        auto* data = layer->fonts_->ttf.data();
-        const int size = int(layer->fonts_->ttf.size());
-        layer->fonts_->overlay = io.Fonts->AddFontFromMemoryTTF(data, size, kOverlayFontPixels, &cfg);
-        cfg.OversampleH = 1;  // large glyphs need no oversampling
-        layer->fonts_->ui = io.Fonts->AddFontFromMemoryTTF(data, size, kUiFontPixels, &cfg);
-        if (!layer->fonts_->overlay || !layer->fonts_->ui) {
-            error = fontFile + ": not a usable TrueType font";
-            ImGui::DestroyContext();
-            layer->fonts_.reset();
-            return nullptr;
-        }
-    }
-    if (!ImGui_ImplOpenGL3_Init(glslVersion)) {
+    const bool started = ImGui_ImplOpenGL3_Init(glslVersion);
+    if (!started || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         error = "the ImGui GL backend does not start";
+        if (started) ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
         layer->fonts_.reset();
         return nullptr;
     }
+    // The atlas's pixels are in the GL texture now; the CPU copies (RGBA and alpha, 10 MB for
+    // the large UI font) are not needed again.
+    io.Fonts->ClearTexData();
     return layer;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/math.h"
 
@@ -12,13 +13,30 @@ namespace engine {
 class UiPainter;
 class GuiPainter;
 
+/// The UI fonts of `fontFile` (DejaVu Sans Bold) being baked into an atlas on a thread of their
+/// own: CPU work only, so that it overlaps the GL renderer's start. Make it on the main thread
+/// while no ImGui context exists (it then bakes in place); the destructor waits for the thread.
+class ImGuiFontBake {
+public:
+    explicit ImGuiFontBake(std::string fontFile);
+    ~ImGuiFontBake();
+    ImGuiFontBake(const ImGuiFontBake&) = delete;
+    ImGuiFontBake& operator=(const ImGuiFontBake&) = delete;
+
+private:
+    friend class ImGuiLayer;
+    struct Result;
+    std::unique_ptr<Result> result_;
+    std::thread thread_;
+};
+
 class ImGuiLayer {
 public:
-    /// Creates the context, loads `fontFile` (DejaVu Sans Bold; the built-in font with a warning
-    /// when it cannot be read) and starts the GL backend with `glslVersion` ("#version 300 es").
-    /// Needs a current GL context. Null with a message on failure.
-    static std::unique_ptr<ImGuiLayer> Create(const std::string& fontFile, const char* glslVersion,
-                                              std::string& error);
+    /// Creates the context with the fonts of `fonts` (the built-in font with a warning when the
+    /// font file cannot be read), starts the GL backend with `glslVersion` ("#version 300 es")
+    /// and uploads the font atlas. Waits for the bake and takes its fonts. Needs a current GL
+    /// context. Null with a message on failure.
+    static std::unique_ptr<ImGuiLayer> Create(ImGuiFontBake& fonts, const char* glslVersion, std::string& error);
     ~ImGuiLayer();
     ImGuiLayer(const ImGuiLayer&) = delete;
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;

@@ -103,6 +103,13 @@ void PairTable::Erase(const PairKey& key) {
     }
 }
 
+void PairTable::Reserve(size_t pairs) {
+    ENGINE_ASSERT(count_ == 0);
+    size_t slots = 64;
+    while (slots < pairs * 2) slots *= 2;
+    if (slots > slots_.size()) slots_.assign(slots, Entry{});
+}
+
 void PairTable::Grow() {
     std::vector<Entry> old = std::move(slots_);
     slots_.assign(std::max<size_t>(64, old.size() * 2), Entry{});

@@ -265,6 +265,8 @@ public:
     Entry& Insert(const PairKey& key, bool& created);
     void Erase(const PairKey& key);
     int Size() const { return count_; }
+    /// Makes room for `pairs` pairs before the table next grows (call while it is empty).
+    void Reserve(size_t pairs);
     std::vector<Entry>& Slots() { return slots_; }
 
 private:

@@ -30,14 +30,16 @@ namespace {
 // Bullet's small blocks (broad-phase proxies and tree nodes, collision algorithms) come and go
 // whenever a collider enters or leaves physics: a knock-out, a re-layered bullet, a body coming
 // to rest. They are kept on free lists by size instead of going back to malloc, so that a
-// running game stops allocating once it has met its busiest moments. Larger blocks (Bullet's
-// growing arrays) go straight to malloc. Installed once, before main, for every Bullet world
-// of the process; not under AddressSanitizer, which must see every block.
+// running game stops allocating once it has met its busiest moments. So are the blocks of
+// Bullet's growing arrays up to 64 KiB, by powers of two: an array that grows gives its old
+// block back, and the next array to reach that size takes it. Larger blocks go straight to
+// malloc. Installed once, before main, for every Bullet world of the process; not under
+// AddressSanitizer, which must see every block.
 class BulletBlocks {
 public:
     static void* Alloc(size_t size) {
-        const size_t cls = (size + kClassBytes - 1) / kClassBytes;
-        if (cls == 0 || cls > kClasses) return Wrap(std::malloc(size + kHeader), 0);
+        const size_t cls = ClassOf(size);
+        if (cls == 0) return Wrap(std::malloc(size + kHeader), 0);
         {
             std::lock_guard<std::mutex> lock(Mutex());
             if (Free* f = Lists()[cls - 1]) {
@@ -45,7 +47,7 @@ public:
                 return f;
             }
         }
-        return Wrap(std::malloc(cls * kClassBytes + kHeader), cls);
+        return Wrap(std::malloc(ClassBytes(cls) + kHeader), cls);
     }
     static void Release(void* p) {
         if (!p) return;
@@ -64,18 +66,32 @@ public:
 
 private:
     static constexpr size_t kClassBytes = 16;
-    static constexpr size_t kClasses = 64;  // blocks up to 1 KiB (joints are about 700 bytes)
-    static constexpr size_t kHeader = 16;   // keeps malloc's 16-byte alignment
+    static constexpr size_t kClasses = 64;       // blocks up to 1 KiB (joints are about 700 bytes)
+    static constexpr size_t kLargeClasses = 6;   // then 2, 4, ... 64 KiB
+    static constexpr size_t kHeader = 16;        // keeps malloc's 16-byte alignment
     struct Free {
         Free* next;
     };
+    // 1-based list of a size; 0 for sizes that go straight to malloc.
+    static size_t ClassOf(size_t size) {
+        if (size == 0) return 0;
+        if (size <= kClasses * kClassBytes) return (size + kClassBytes - 1) / kClassBytes;
+        size_t bytes = kClasses * kClassBytes * 2;
+        for (size_t large = 1; large <= kLargeClasses; ++large, bytes *= 2) {
+            if (size <= bytes) return kClasses + large;
+        }
+        return 0;
+    }
+    static size_t ClassBytes(size_t cls) {
+        return cls <= kClasses ? cls * kClassBytes : (kClasses * kClassBytes) << (cls - kClasses);
+    }
     static void* Wrap(void* raw, size_t cls) {
         if (!raw) return nullptr;
         std::memcpy(raw, &cls, sizeof cls);
         return static_cast<unsigned char*>(raw) + kHeader;
     }
     static Free** Lists() {
-        static Free* lists[kClasses] = {};
+        static Free* lists[kClasses + kLargeClasses] = {};
         return lists;
     }
     static std::mutex& Mutex() {
@@ -104,11 +120,14 @@ void WarmBulletBlocks(size_t bytes, int count) {
 }
 
 // Once per process, before the first world: room for the broad-phase proxies and tree nodes of
-// a few hundred colliders coming and going.
+// a few hundred colliders coming and going, and for Bullet's working arrays of pointers that we
+// cannot reserve (the islands' lists of bodies, contacts and joints) as they grow, a few of each
+// size at once, to a thousand entries.
 void WarmBulletBlocksOnce() {
     static const bool warmed = [] {
         WarmBulletBlocks(sizeof(btDbvtProxy), 1024);
         WarmBulletBlocks(sizeof(btDbvtNode), 2048);
+        for (size_t entries = 1; entries <= 1024; entries *= 2) WarmBulletBlocks(entries * sizeof(void*), 6);
         return true;
     }();
     (void)warmed;
@@ -160,14 +179,32 @@ private:
     BodyState& body_;
 };
 
+// Room in Bullet's lists for a busy level (its colliders, touching pairs and ragdoll joints),
+// reserved when the world is made: they only ever grow, and growing one mid-level allocates in
+// the frame that first gets that busy. Reserving changes no result, only the lists' capacity.
+constexpr int kReservedObjects = 1024;
+constexpr int kReservedBodies = 512;
+constexpr int kReservedPairs = 1024;
+constexpr int kReservedJoints = 512;
+
 class Dispatcher : public btCollisionDispatcher {
 public:
-    using btCollisionDispatcher::btCollisionDispatcher;
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        m_manifoldsPtr.reserve(kReservedPairs);
+    }
 };
 
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        m_collisionObjects.reserve(kReservedObjects);
+        m_nonStaticRigidBodies.reserve(kReservedBodies);
+        m_constraints.reserve(kReservedJoints);
+        m_sortedConstraints.reserve(kReservedJoints);
+        m_predictiveManifolds.reserve(64);
+    }
     /// Contacts the continuous-collision pass made for this step's fast bodies.
     btAlignedObjectArray<btPersistentManifold*>& Predictive() { return m_predictiveManifolds; }
     void ReleasePredictive() { releasePredictiveContacts(); }
@@ -179,6 +216,17 @@ public:
 /// largest first (ids are unique, so no two pairs compare equal and the order is fully fixed).
 class PairCache : public btHashedOverlappingPairCache {
 public:
+    PairCache() {
+        // Room for a busy level's pairs, and hash tables of the matching size, as Bullet sizes
+        // them when its pair list grows (every slot empty while there are no pairs yet).
+        getOverlappingPairArray().reserve(kReservedPairs);
+        const int capacity = getOverlappingPairArray().capacity();
+        m_hashTable.resize(capacity);
+        m_next.resize(capacity);
+        for (int i = 0; i < capacity; ++i) m_hashTable[i] = m_next[i] = BT_NULL_PAIR;
+        order_.reserve(kReservedPairs);
+        removals_.reserve(64);
+    }
     using btHashedOverlappingPairCache::processAllOverlappingPairs;
     void processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* dispatcher,
                                     const btDispatcherInfo& info) override {
@@ -302,10 +350,16 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     // (every step resets it to the bodies in the world before using it).
     dynamics_->getSimulationIslandManager()->getUnionFind().allocate(512);
     moved_.reserve(256);
+    woken_.reserve(256);
     poseWrites_.reserve(256);
     sortedWrites_.reserve(256);
+    depthStarts_.reserve(64);
     touched_.reserve(64);
+    swept_.reserve(64);
+    sweepHits_.reserve(64);
+    pairs_.Reserve(kReservedPairs / 2);
     accums_.reserve(512);
+    points_.reserve(1024);
     events_.reserve(512);
     prevSeen_.reserve(512);
     seen_.reserve(512);
@@ -659,11 +713,14 @@ void PhysicsImpl::AddCollider(Collider& c) {
     st->epoch = c.epoch_;
     st->object = &c.Object();
     st->transform = &c.GetTransform();
-    st->pairs.reserve(8);  // room for the contacts of a busy collider, so steps need not grow it
+    BodyState* owner = FindOwner(c);
+    // Room for the contacts of a busy collider, so that steps need not grow it: more for one with
+    // no body, which may be the ground or a border that a whole pile of ragdolls lies against.
+    st->pairs.reserve(owner ? 16 : 64);
     ColliderState& s = *st;
     c.state_ = std::move(st);
     BuildShape(s);
-    AttachCollider(s, FindOwner(c));
+    AttachCollider(s, owner);
     ++colliderCount_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "alloc_counter.h"
 #include "physics_test_util.h"
 
 using namespace physics_test;
@@ -216,4 +217,25 @@ TEST(PhysicsBodies, SleepingBodiesStayPutUntilPushed) {
         EXPECT_GT(rb.Position().x, 0.15f) << pushBeforeFirstStep;
         EXPECT_LT(rb.Position().y, 5.0f) << pushBeforeFirstStep;
     }
+}
+
+TEST(Bodies, APileFallingOntoTheGroundDoesNotAllocateOnceInTheWorld) {
+    // Forty-eight boxes fall onto the ground and onto each other: the ground touches many of
+    // them, the islands grow and merge, pairs come and go. None of it may allocate once the
+    // bodies are in the world (every list has room reserved when the world is made).
+    TestWorld tw;
+    Box(tw, "Ground", {0, -0.5f, 0}, {40, 1, 40}, Motion::Static);
+    std::vector<SceneObject*> boxes;
+    for (int i = 0; i < 48; ++i) {
+        boxes.push_back(&Box(tw, "Box" + std::to_string(i),
+                             {float(i % 6) * 1.1f - 3, 0.6f + float(i / 6) * 1.2f, float(i % 3) * 0.3f}, {1, 1, 1}));
+    }
+    tw.Step(1);
+    if (!testing_support::kCountingAllocations) GTEST_SKIP() << "allocations are not counted in this build";
+    testing_support::CountAllocations count;
+    tw.Step(240);
+    EXPECT_EQ(count.Count(), 0u);
+    int onGround = 0;
+    for (SceneObject* b : boxes) onGround += std::abs(b->GetTransform().Position().y - 0.5f) < 0.05f;
+    EXPECT_GE(onGround, 6) << "the pile was meant to land";
 }

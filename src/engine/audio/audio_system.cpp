@@ -6,8 +6,21 @@
 
 namespace engine {
 
+// Room for the plays of a long headless run, so that recording one while a level plays does not
+// grow the list.
+constexpr size_t kRecordedPlays = 4096;
+
+RecordingAudioBackend::RecordingAudioBackend() { plays_.reserve(kRecordedPlays); }
+
+std::string_view RecordingAudioBackend::NameOf(const AudioClip& clip) {
+    const std::string& name = clip.Name();
+    auto it = names_.find(name);
+    if (it == names_.end()) it = names_.insert(name).first;
+    return *it;
+}
+
 void RecordingAudioBackend::Play(const PlayRequest& r) {
-    plays_.push_back({r.clip->Name(), r.time, r.frame, r.sourceVolume * r.volumeScale, r.source});
+    plays_.push_back({NameOf(*r.clip), r.time, r.frame, r.sourceVolume * r.volumeScale, r.source});
 }
 
 float RecordingAudioBackend::SourceVolume(uint32_t source) const {
@@ -31,6 +44,10 @@ AudioSystem::~AudioSystem() = default;
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = std::move(backend);
     recorder_ = dynamic_cast<RecordingAudioBackend*>(backend_.get());
+}
+
+void AudioSystem::Prepare(const AudioClip& clip) {
+    if (clip) backend_->Prepare(clip);
 }
 
 void AudioSystem::Play(const AudioSource& source, const AudioClip& clip, float volumeScale) {

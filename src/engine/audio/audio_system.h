@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -30,6 +32,9 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void Play(const PlayRequest& request) = 0;
+    /// Gets ready to play `clip` (a non-empty clip), so that its first play does no work a later
+    /// one would not: the device decodes it, the recorder learns its name.
+    virtual void Prepare(const AudioClip& /*clip*/) {}
     /// Changes the volume of everything the source is playing (0 silences it: mute).
     virtual void SetSourceVolume(uint32_t source, float volume) = 0;
     /// Stops everything the source is playing.
@@ -38,7 +43,7 @@ public:
 
 /// A play as the recording backend saw it.
 struct AudioPlay {
-    std::string clip;   // the clip's name
+    std::string_view clip;  // the clip's name (kept by the recorder for as long as it lives)
     double time = 0;    // world time, seconds
     int64_t frame = 0;
     float volume = 1;   // source volume × volume scale when it started (0 when muted)
@@ -48,7 +53,9 @@ struct AudioPlay {
 /// Plays nothing; records every play and every source's volume.
 class RecordingAudioBackend : public AudioBackend {
 public:
+    RecordingAudioBackend();
     void Play(const PlayRequest& request) override;
+    void Prepare(const AudioClip& clip) override { NameOf(clip); }
     void SetSourceVolume(uint32_t source, float volume) override { volumes_[source] = volume; }
     void StopSource(uint32_t source) override { ++stops_[source]; }
 
@@ -60,6 +67,9 @@ public:
     int Stops(uint32_t source) const;
 
 private:
+    std::string_view NameOf(const AudioClip& clip);
+    // Each clip's name once, so that recording a play copies no string. Set nodes never move.
+    std::set<std::string, std::less<>> names_;
     std::vector<AudioPlay> plays_;
     std::map<uint32_t, float> volumes_;
     std::map<uint32_t, int> stops_;
@@ -82,6 +92,8 @@ public:
     uint32_t NewSourceId() { return ++lastSourceId_; }
     /// Plays `clip` for `source`; called by AudioSource.
     void Play(const AudioSource& source, const AudioClip& clip, float volumeScale);
+    /// Gets the backend ready to play `clip` (see AudioBackend::Prepare); an empty clip is ignored.
+    void Prepare(const AudioClip& clip);
 
 private:
     std::unique_ptr<AudioBackend> backend_;

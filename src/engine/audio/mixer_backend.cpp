@@ -53,6 +53,8 @@ public:
         }
     }
 
+    void Prepare(const AudioClip& clip) override { ChunkFor(clip); }
+
     void SetSourceVolume(uint32_t source, float volume) override {
         for (size_t ch = 0; ch < owners_.size(); ++ch) {
             if (owners_[ch].source == source) Mix_Volume(int(ch), ToMixer(volume * owners_[ch].scale));

@@ -39,7 +39,8 @@ struct HapticPlay {
 
 class RecordingHaptics : public HapticsBackend {
 public:
-    explicit RecordingHaptics(const World& world) : world_(world) {}
+    // Room for the vibrations of a long headless run, so that recording one does not grow the list.
+    explicit RecordingHaptics(const World& world) : world_(world) { plays_.reserve(1024); }
     void Play(HapticKind kind) override {
         plays_.push_back({kind, world_.GetTime().time, world_.GetTime().frameCount});
     }

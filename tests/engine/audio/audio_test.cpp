@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "alloc_counter.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -160,6 +161,25 @@ TEST(AudioSource, PlaysOverlapAndAreRecordedWithClipAndTime) {
     EXPECT_FLOAT_EQ(rec->Plays()[1].volume, 0.5f);
     EXPECT_FLOAT_EQ(rec->Plays()[2].volume, 1.0f) << "source volume 0.5 x scale 2";
     EXPECT_EQ(rec->Plays()[0].source, source.Id());
+}
+
+TEST(AudioSource, PlaysOfPreparedClipsAreRecordedWithoutAllocating) {
+    TestWorld tw;
+    auto& source = tw.Create("Speaker").AddComponent<AudioSource>();
+    AudioSystem& audio = tw.World().Get<AudioSystem>();
+    const AudioClip ignite = Clip("sounds/a clip name longer than a small string.wav");
+    audio.Prepare(ignite);
+    audio.Prepare(AudioClip());  // empty: ignored
+    tw.Step(1);
+    if (testing_support::kCountingAllocations) {
+        testing_support::CountAllocations count;
+        for (int i = 0; i < 50; ++i) source.PlayOneShot(ignite);
+        EXPECT_EQ(count.Count(), 0u) << "recording a play of a prepared clip allocates";
+    }
+    const auto& plays = audio.Recorder()->Plays();
+    ASSERT_EQ(plays.size(), 50u);
+    EXPECT_EQ(plays.front().clip, ignite.Name());
+    EXPECT_EQ(plays.back().clip, ignite.Name());
 }
 
 TEST(AudioSource, MuteSilencesWhatPlaysAndWhatStartsUntilUnmuted) {

@@ -66,7 +66,7 @@ public:
 
     std::vector<std::string> Sounds() {
         std::vector<std::string> out;
-        for (const auto& p : f.World().World().Get<engine::AudioSystem>().Recorder()->Plays()) out.push_back(p.clip);
+        for (const auto& p : f.World().World().Get<engine::AudioSystem>().Recorder()->Plays()) out.emplace_back(p.clip);
         return out;
     }
 

@@ -68,7 +68,7 @@ public:
     /// Clips played since the last call.
     std::vector<std::string> NewSounds() {
         std::vector<std::string> out;
-        for (size_t i = soundsSeen; i < audio->Plays().size(); ++i) out.push_back(audio->Plays()[i].clip);
+        for (size_t i = soundsSeen; i < audio->Plays().size(); ++i) out.emplace_back(audio->Plays()[i].clip);
         soundsSeen = audio->Plays().size();
         return out;
     }

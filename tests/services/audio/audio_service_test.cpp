@@ -36,7 +36,7 @@ protected:
     }
     std::vector<std::string> Played() const {
         std::vector<std::string> out;
-        for (const auto& p : recorder->Plays()) out.push_back(p.clip);
+        for (const auto& p : recorder->Plays()) out.emplace_back(p.clip);
         return out;
     }
 

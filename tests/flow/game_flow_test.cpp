@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/haptics/haptics.h"
 #include "engine/ui/text.h"
 #include "flow/managers/prefab_manager.h"
 #include "flow/states/boot_state.h"
@@ -57,6 +58,8 @@ TEST(GameFlow, TapDuringTheShowAnimationIsIgnoredThenStartsPlay) {
     EXPECT_TRUE(f.Shown("Canvas/GameScreen"));
     EXPECT_TRUE(f.Player()->IsPlay());
     EXPECT_EQ(LabelText(f, "Canvas/GameScreen/LevelTextCurrent"), "LEVEL 1");
+    EXPECT_NE(f.World().World().Find<engine::HapticsSystem>(), nullptr)
+        << "play opens the vibration device as it starts, not at the first hit";
 }
 
 TEST(GameFlow, RunningToTheFinishWinsAndTheNextTapLoadsTheNextLevel) {

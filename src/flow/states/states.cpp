@@ -156,6 +156,9 @@ GamePlayState::GamePlayState(GameStateMachine* stateMachine, IDataService<Progre
       audioService(audioService) {}
 
 void GamePlayState::Enter() {
+    // The devices get ready before play, so that the first sound and vibration do not allocate.
+    if (hapticService) hapticService->Prepare();
+    if (audioService) audioService->Prepare();
     uiService->ShowGameScreen();
     gameFactory->Player()->StartGame();
     gameFactory->Level()->StartGame();

@@ -1,6 +1,8 @@
 #include "services/audio/audio_service.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/scene/world.h"
 #include "engine/core/log.h"
 #include "services/audio/audio_manager.h"
 #include "services/data/progress.h"
@@ -33,6 +35,17 @@ engine::AudioSource* AudioService::MainAudio() {
 
 void AudioService::ChangeState() {
     if (engine::AudioSource* source = MainAudio()) source->SetMute(!isSound);
+}
+
+void AudioService::Prepare() {
+    AudioManager* manager = audioManager.Get();
+    if (!manager) return;
+    engine::AudioSystem& audio = manager->GetWorld().Get<engine::AudioSystem>();
+    for (const engine::AudioClip* clip : {&manager->buttonClick, &manager->hitEnemy, &manager->heavyHitEnemy,
+                                          &manager->hitProp, &manager->heavyHitProps, &manager->ignite,
+                                          &manager->explosion}) {
+        audio.Prepare(*clip);
+    }
 }
 
 void AudioService::PlayOneShot(engine::AudioSource* source, const engine::AudioClip& clip) {

@@ -31,6 +31,10 @@ public:
     /// Mutes the main source while sound is off, which also silences clips already playing.
     void ChangeState();
 
+    /// Gets the sound device ready for every clip of the AudioManager. Play calls it as it
+    /// starts, so that no clip is decoded in the middle of a level.
+    void Prepare();
+
     void PlayButtonClick();
     void PlayHitEnemy();
     void PlayHeavyHitEnemy();

@@ -22,6 +22,8 @@ void HapticService::IsHaptic(bool value) {
     dataService->Save();
 }
 
+void HapticService::Prepare() { world.Get<engine::HapticsSystem>(); }
+
 void HapticService::Selection() { HapticPlay(HapticKind::Selection); }
 void HapticService::Success() { HapticPlay(HapticKind::Success); }
 void HapticService::Warning() { HapticPlay(HapticKind::Warning); }

@@ -28,6 +28,10 @@ public:
     /// whole record.
     void IsHaptic(bool value);
 
+    /// Opens the world's vibration device now if it is not open yet. Play calls it as it starts,
+    /// so that the first vibration of a run does not open the device in the middle of a level.
+    void Prepare();
+
     void Selection();
     void Success();
     void Warning();

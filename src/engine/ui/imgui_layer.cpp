@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <GLES3/gl3.h>
 #include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
 
@@ -44,6 +45,7 @@ struct ImGuiLayer::Fonts {
     std::unique_ptr<ImFontAtlas> atlas;   // shared with the ImGui context, which does not own it
     ImFont* ui = nullptr;
     ImFont* overlay = nullptr;
+    GLuint texture = 0;  // the atlas, one byte a pixel
 
     ImFont* For(float pixels) const { return pixels <= kOverlayFontPixels + 0.5f ? overlay : ui; }
 };
@@ -67,8 +69,7 @@ struct ImGuiFontBake::Result {
     std::string warning;  // logged on the main thread: the log's subscribers are not thread-safe
     std::string error;
 
-    // Loads the font and rasterises its glyphs into the atlas, and the atlas into the RGBA
-    // pixels the GL backend uploads. Touches no ImGui context.
+    // Loads the font and rasterises its glyphs into the atlas. Touches no ImGui context.
     void Bake() {
         fonts = std::make_unique<ImGuiLayer::Fonts>();
         fonts->atlas = std::make_unique<ImFontAtlas>();
@@ -97,7 +98,7 @@ struct ImGuiFontBake::Result {
         }
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
-        atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+        atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
         if (!pixels) {
             error = fontFile + ": the font atlas cannot be built";
             fonts.reset();
@@ -139,22 +140,49 @@ std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(ImGuiFontBake& bake, const char* 
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
+    // ImGui's GL backend uploads the atlas as RGBA, four bytes a pixel: 8 MB for our large UI
+    // font, most of it the same white. It makes its shaders and buffers with a stand-in atlas
+    // instead, and ours goes up as one byte a pixel that a swizzle reads as white with alpha.
+    ImFontAtlas standIn;
+    io.Fonts = &standIn;
     const bool started = ImGui_ImplOpenGL3_Init(glslVersion);
-    if (!started || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+    const bool made = started && ImGui_ImplOpenGL3_CreateDeviceObjects();
+    if (made) ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = layer->fonts_->atlas.get();
+    if (!made) {
         error = "the ImGui GL backend does not start";
         if (started) ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
         layer->fonts_.reset();
         return nullptr;
     }
-    // The atlas's pixels are in the GL texture now; the CPU copies (RGBA and alpha, 10 MB for
-    // the large UI font) are not needed again.
+    unsigned char* alpha = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
+    GLint bound = 0, unpack = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glGenTextures(1, &layer->fonts_->texture);
+    glBindTexture(GL_TEXTURE_2D, layer->fonts_->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    io.Fonts->SetTexID(ImTextureID(intptr_t(layer->fonts_->texture)));
+    // The pixels are in the GL texture now: the CPU copy is not needed again.
     io.Fonts->ClearTexData();
     return layer;
 }
 
 ImGuiLayer::~ImGuiLayer() {
     if (!fonts_) return;
+    glDeleteTextures(1, &fonts_->texture);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
 }

@@ -208,6 +208,20 @@ public:
     /// Contacts the continuous-collision pass made for this step's fast bodies.
     btAlignedObjectArray<btPersistentManifold*>& Predictive() { return m_predictiveManifolds; }
     void ReleasePredictive() { releasePredictiveContacts(); }
+    /// Tells the motion states of the step's awake dynamic bodies that they moved, in Bullet's
+    /// order. Bullet's own version first works out an interpolated pose for each of them, which
+    /// ours never read (a step is never split, and the write-back reads the body's own pose).
+    void synchronizeMotionStates() override {
+        if (getSynchronizeAllMotionStates()) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+            if (btMotionState* m = body->getMotionState()) m->setWorldTransform(body->getWorldTransform());
+        }
+    }
 };
 
 /// Bullet's pair cache with one change: the step's pairs are put in their deterministic order

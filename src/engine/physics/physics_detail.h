@@ -496,11 +496,12 @@ private:
     std::vector<BodyState*> moved_;
     struct PoseWrite {
         BodyState* body;
+        Transform* transform;
         Vector3 position;
         Quaternion rotation;
     };
     std::vector<PoseWrite> poseWrites_;    // WriteBack's poses in the step's order,
-    std::vector<PoseWrite> sortedWrites_;  // then by depth
+    std::vector<WorldPose> sortedWrites_;  // then by depth
     std::vector<int> depthStarts_;
     std::vector<BodyState*> touched_;
     std::vector<ColliderState*> wokenStatics_;

@@ -1662,7 +1662,7 @@ void PhysicsImpl::WriteBack() {
             Teleport(*b, t.Position(), t.Rotation(), false);
             continue;
         }
-        poseWrites_.push_back(PoseWrite{b, pos, rot});
+        poseWrites_.push_back(PoseWrite{b, &b->body->GetTransform(), pos, rot});
     }
     // Bodies above others first (by depth, keeping the step's order among equals): a body written
     // after a body below it would carry that one off its pose, which would have to be written
@@ -1674,11 +1674,12 @@ void PhysicsImpl::WriteBack() {
     for (const PoseWrite& w : poseWrites_) ++depthStarts_[size_t(w.body->depth) + 1];
     for (size_t d = 1; d < depthStarts_.size(); ++d) depthStarts_[d] += depthStarts_[d - 1];
     sortedWrites_.resize(poseWrites_.size());
-    for (const PoseWrite& w : poseWrites_) sortedWrites_[size_t(depthStarts_[size_t(w.body->depth)]++)] = w;
-    for (const PoseWrite& w : sortedWrites_) {
-        w.body->body->GetTransform().SetPositionAndRotation(w.position, w.rotation);
+    for (const PoseWrite& w : poseWrites_) {
+        sortedWrites_[size_t(depthStarts_[size_t(w.body->depth)]++)] = WorldPose{w.transform, w.position, w.rotation};
         w.body->posedStep = step_;
     }
+    // In one batch: a bone is marked moved once, not once for every bone above it.
+    Transform::SetPositionsAndRotations(sortedWrites_);
     poseWrites_.clear();
     // Dynamic bodies below a body that moved stay where physics has them.
     for (BodyState* b : moved_) {

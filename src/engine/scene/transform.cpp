@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <atomic>
+
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -13,14 +15,32 @@ const std::shared_ptr<LifeFlag>& Transform::Life() const { return object_->Life(
 void Transform::MarkDirty() {
     // A world pose only changes through this transform or a parent, so the whole subtree is stale.
     dirty_ = true;
+    inverseDirty_ = true;
     ++changeCount_;
     if (listener_) listener_->OnTransformChanged(*this);
     for (Transform* c : children_) c->MarkDirty();
 }
 
+void Transform::MarkDirtyIn(uint64_t batch) {
+    // Marked in this batch and still dirty: nothing was recomputed below it since (a recompute
+    // goes up the chain first), so the whole subtree is dirty, counted and told already.
+    if (markedBatch_ == batch && dirty_) return;
+    markedBatch_ = batch;
+    dirty_ = true;
+    inverseDirty_ = true;
+    ++changeCount_;
+    if (listener_) listener_->OnTransformChanged(*this);
+    for (Transform* c : children_) c->MarkDirtyIn(batch);
+}
+
 void Transform::Recompute() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, then the
+    // position. Multiplying the three matrices gives the same values, adding only zero terms.
+    Matrix4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vector4(localPosition_, 1.0f);
     if (parent_) {
         localToWorld_ = parent_->LocalToWorldMatrix() * local;
         worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
@@ -36,7 +56,13 @@ const Matrix4& Transform::LocalToWorldMatrix() const {
     return localToWorld_;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+const Matrix4& Transform::WorldToLocalMatrix() const {
+    if (inverseDirty_) {
+        worldToLocal_ = glm::inverse(LocalToWorldMatrix());
+        inverseDirty_ = false;
+    }
+    return worldToLocal_;
+}
 
 void Transform::SetLocalPosition(const Vector3& p) {
     localPosition_ = p;
@@ -79,10 +105,9 @@ void Transform::SetRotation(const Quaternion& q) {
     }
 }
 
-void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    // Both from the parent's pose (which neither change moves), then one pass over the subtree:
-    // the values of SetPosition then SetRotation, for half the work (physics writes every moving
-    // body's pose this way each step).
+void Transform::SetLocalFromWorld(const Vector3& p, const Quaternion& q) {
+    // Both from the parent's pose (which neither change moves): the values of SetPosition then
+    // SetRotation, for half the work.
     if (parent_) {
         localPosition_ = Vector3(parent_->WorldToLocalMatrix() * Vector4(p, 1.0f));
         localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * q);
@@ -90,7 +115,22 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
         localPosition_ = p;
         localRotation_ = glm::normalize(q);
     }
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetLocalFromWorld(p, q);
     MarkDirty();
+}
+
+void Transform::SetPositionsAndRotations(std::span<const WorldPose> poses) {
+    // Physics writes every moving body's pose this way each step. A ragdoll's bones form a
+    // chain: written one by one, each write would mark every bone below it again.
+    static std::atomic<uint64_t> batches{0};
+    const uint64_t batch = batches.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (const WorldPose& w : poses) {
+        w.transform->SetLocalFromWorld(w.position, w.rotation);
+        w.transform->MarkDirtyIn(batch);
+    }
 }
 
 Vector3 Transform::EulerAngles() const { return engine::EulerAngles(Rotation()); }

@@ -1,7 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,13 @@ public:
 
 protected:
     ~TransformListener() = default;
+};
+
+/// A world pose for Transform::SetPositionsAndRotations.
+struct WorldPose {
+    Transform* transform = nullptr;
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 /// Owned by its scene object. World values are derived from the parent chain and cached.
@@ -51,6 +60,11 @@ public:
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+    /// SetPositionAndRotation on each transform in turn (the same values), for many transforms
+    /// of one hierarchy at once: a transform below several of them is marked changed once for
+    /// the whole batch instead of once per write above it (its change count goes up, and its
+    /// listener is told, at least once). Fastest with every transform after those above it.
+    static void SetPositionsAndRotations(std::span<const WorldPose> poses);
     Vector3 EulerAngles() const;
     void SetEulerAngles(const Vector3& degrees);
     /// World scale as the product of the chain's scales (exact without rotated non-uniform scale).
@@ -72,7 +86,9 @@ public:
     Vector3 InverseTransformVector(const Vector3& v) const;
 
     const Matrix4& LocalToWorldMatrix() const;
-    Matrix4 WorldToLocalMatrix() const;
+    /// The inverse of LocalToWorldMatrix, kept until the pose changes (children placed in world
+    /// space read it once each).
+    const Matrix4& WorldToLocalMatrix() const;
 
     /// Moves by `delta`, in world space (or in local axes when `local`).
     void Translate(const Vector3& delta, bool local = false);
@@ -108,6 +124,8 @@ private:
     friend class World;
     friend class Scene;
     void MarkDirty();
+    void MarkDirtyIn(uint64_t batch);
+    void SetLocalFromWorld(const Vector3& p, const Quaternion& q);
     void Recompute() const;
     void DetachFromParent();
 
@@ -119,8 +137,11 @@ private:
     Vector3 localScale_{1, 1, 1};
     mutable Matrix4 localToWorld_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Matrix4 worldToLocal_{1.0f};
     mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;  // worldToLocal_ is stale
     uint64_t changeCount_ = 0;
+    uint64_t markedBatch_ = 0;  // last SetPositionsAndRotations batch that marked this transform
     TransformListener* listener_ = nullptr;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -193,4 +196,108 @@ TEST(Transform, SetParentRefusesCycles) {
     c.SetParent(&a);
     EXPECT_EQ(a.ChildCount(), 2);
     EXPECT_EQ(b.ChildCount(), 0);
+}
+
+namespace {
+
+// A chain A > B > C with a leaf D under C and a sibling E under A, posed and scaled unevenly.
+struct Chain {
+    TestWorld tw;
+    Transform& a = tw.Create("A").GetTransform();
+    Transform& b = tw.Create("B", &a).GetTransform();
+    Transform& c = tw.Create("C", &b).GetTransform();
+    Transform& d = tw.Create("D", &c).GetTransform();
+    Transform& e = tw.Create("E", &a).GetTransform();
+    Chain() {
+        a.SetLocalPosition({1, 2, 3});
+        a.SetLocalRotation(Euler({10, 20, 30}));
+        a.SetLocalScale({1, 2, 0.5f});
+        b.SetLocalPosition({0, 1, 0});
+        c.SetLocalPosition({0.5f, 0, 1});
+        c.SetLocalRotation(Euler({0, 45, 0}));
+        d.SetLocalPosition({0, 0, 2});
+        e.SetLocalPosition({-1, 0, 0});
+    }
+    Transform* All(int i) { return std::array<Transform*, 5>{&a, &b, &c, &d, &e}[size_t(i)]; }
+};
+
+struct Counter : TransformListener {
+    int told = 0;
+    void OnTransformChanged(Transform&) override { ++told; }
+};
+
+}  // namespace
+
+TEST(Transform, BatchedPoseWritesGiveTheValuesOfWritesOneByOne) {
+    const WorldPose poses[] = {
+        {nullptr, {4, 0, -1}, Euler({0, 90, 0})},
+        {nullptr, {4, 1, -1}, Euler({5, 80, 0})},
+        {nullptr, {3, 2, 0}, Euler({0, 0, 30})},
+    };
+    // Parents first, children first (the parent moves the written child off its pose again), and
+    // a transform written twice.
+    const int orders[][4] = {{0, 1, 2, -1}, {2, 1, 0, -1}, {1, 0, 1, 2}, {2, 3, 1, -1}};
+    for (const auto& order : orders) {
+        Chain one, batch;
+        std::vector<WorldPose> writes;
+        for (int k = 0; k < 4 && order[k] >= 0; ++k) {
+            WorldPose p = poses[size_t(k % 3)];
+            one.All(order[k])->SetPositionAndRotation(p.position, p.rotation);
+            p.transform = batch.All(order[k]);
+            writes.push_back(p);
+        }
+        Transform::SetPositionsAndRotations(writes);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(one.All(i)->LocalPosition(), batch.All(i)->LocalPosition()) << i;
+            EXPECT_EQ(one.All(i)->LocalRotation(), batch.All(i)->LocalRotation()) << i;
+            EXPECT_EQ(one.All(i)->LocalToWorldMatrix(), batch.All(i)->LocalToWorldMatrix()) << i;
+            EXPECT_EQ(one.All(i)->Rotation(), batch.All(i)->Rotation()) << i;
+        }
+    }
+}
+
+TEST(Transform, BatchedPoseWritesMarkEachTransformBelowOnce) {
+    Chain r;
+    Counter heard[5];
+    uint64_t before[5];
+    for (int i = 0; i < 5; ++i) {
+        r.All(i)->SetListener(&heard[i]);
+        before[i] = r.All(i)->ChangeCount();
+    }
+    const WorldPose writes[] = {{&r.a, {0, 0, 0}, QuatIdentity()},
+                                {&r.b, {0, 3, 0}, Euler({0, 30, 0})},
+                                {&r.c, {1, 3, 0}, QuatIdentity()}};
+    Transform::SetPositionsAndRotations(writes);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(heard[i].told, 1) << i;
+        EXPECT_GT(r.All(i)->ChangeCount(), before[i]) << i;
+    }
+    EXPECT_TRUE(Near(r.c.Position(), {1, 3, 0}));
+    EXPECT_TRUE(Near(r.d.Position(), r.c.TransformPoint({0, 0, 2})));
+    EXPECT_TRUE(Near(r.e.Position(), {-1, 0, 0}));
+
+    // Each batch counts on its own. C is recomputed within this one (D's write reads it) and then
+    // moved again by B's write: it is marked again; D, never recomputed, is not.
+    const WorldPose out[] = {{&r.c, {2, 0, 0}, QuatIdentity()},
+                             {&r.d, {2, 0, 5}, QuatIdentity()},
+                             {&r.b, {0, 1, 1}, QuatIdentity()}};
+    Transform::SetPositionsAndRotations(out);
+    const int told[] = {1, 2, 3, 2, 1};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(heard[i].told, told[i]) << i;
+    EXPECT_FALSE(Near(r.d.Position(), {2, 0, 5}));  // carried off by B's move
+    EXPECT_TRUE(Near(r.d.Position(), r.c.TransformPoint(r.d.LocalPosition())));
+    for (int i = 0; i < 5; ++i) r.All(i)->SetListener(nullptr);
+}
+
+TEST(Transform, WorldToLocalFollowsEveryChangeAbove) {
+    Chain r;
+    const Vector3 point{0.25f, -3, 7};
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(Near(r.d.InverseTransformPoint(r.d.TransformPoint(point)), point)) << round;
+        EXPECT_TRUE(Near(Vector3(r.d.WorldToLocalMatrix() * r.d.LocalToWorldMatrix() * Vector4(point, 1)), point));
+        // Read (and kept), then the chain above moves in a different way each round.
+        if (round == 0) r.a.SetLocalScale({3, 1, 1});
+        if (round == 1) r.b.SetPositionAndRotation({5, 5, 5}, Euler({0, 0, 90}));
+    }
+    EXPECT_TRUE(Near(Vector3(r.d.WorldToLocalMatrix() * Vector4(r.d.Position(), 1)), {0, 0, 0}));
 }

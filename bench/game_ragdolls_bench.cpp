@@ -155,7 +155,9 @@ struct BareCopy {
         for (auto& o : objects) world.removeCollisionObject(o.get());
     }
 
-    void Step(float dt) {
+    // Not inlined, so that a profiler can collect this side's step alone
+    // (valgrind --tool=callgrind --toggle-collect='*BareCopy::Step*').
+    [[gnu::noinline]] void Step(float dt) {
         world.stepSimulation(dt, 0, dt);
         rest.Settle(dt);
     }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -81,6 +82,10 @@ uint64_t g_triangles = 0;  // triangles those draws submitted (the sky's one inc
 constexpr int kShadowMapSize = 2048;
 constexpr float kShadowDistance = 60;  // world units of the view that receive shadows
 constexpr int kFloatsPerInstance = 24; // model matrix, colour, params
+// Under a threaded GL dispatch (Mesa's glthread) an upload larger than one queued command
+// (8 KiB there) stops the caller until everything queued before it has run, and then the caller
+// runs the rest of the queue itself. Instance data goes up in pieces that fit in the queue.
+constexpr size_t kUploadPieceBytes = 4096;
 
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -248,7 +253,7 @@ private:
     // Adds a range of instances to the staging buffer as one draw.
     void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
     void Upload(InstanceBuffer& buffer);
-    void DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& runs);
+    void DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs);
     Matrix4 ShadowMatrix(const ShadowRegion& region) const;
 
     GlApi& gl = g_gl;
@@ -436,10 +441,14 @@ void GlRenderer::Upload(InstanceBuffer& buffer) {
         gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer.capacity * kFloatsPerInstance * sizeof(float)), nullptr,
                       GL_DYNAMIC_DRAW);
     }
-    if (count) gl.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data());
+    const size_t bytes = staging_.size() * sizeof(float);
+    const auto* data = reinterpret_cast<const unsigned char*>(staging_.data());
+    for (size_t at = 0; at < bytes; at += kUploadPieceBytes) {
+        gl.BufferSubData(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(std::min(kUploadPieceBytes, bytes - at)), data + at);
+    }
 }
 
-void GlRenderer::DrawRuns(const InstanceBuffer& buffer, const std::vector<Run>& runs) {
+void GlRenderer::DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs) {
     const GLsizei stride = kFloatsPerInstance * sizeof(float);
     for (const Run& r : runs) {
         const MeshBuffers& m = meshes_[size_t(r.mesh)][r.lod];
@@ -497,7 +506,11 @@ void GlRenderer::Render(RenderSystem& scene) {
         gl.Clear(GL_DEPTH_BUFFER_BIT);
         gl.Enable(GL_DEPTH_TEST);
         gl.DepthFunc(GL_LESS);
-        gl.Disable(GL_CULL_FACE);  // flat planes and quads cast from either side
+        // Closed meshes draw only their faces towards the light: the nearest surface of one
+        // always is such a face, so the map is the same and the rasteriser sets up half the
+        // triangles. Flat planes and quads cast from either side.
+        gl.CullFace(GL_BACK);
+        gl.FrontFace(GL_CW);
         gl.Enable(GL_POLYGON_OFFSET_FILL);
         gl.PolygonOffset(2.0f, 4.0f);
         gl.UseProgram(depthProgram_);
@@ -508,7 +521,17 @@ void GlRenderer::Render(RenderSystem& scene) {
             for (const auto& v : lods) Append(v, 0, v.size(), shadowRuns_);
         }
         Upload(shadowInstances_);
-        DrawRuns(shadowInstances_, shadowRuns_);
+        auto flat = [](const Run& r) { return r.mesh == BuiltInMesh::Plane || r.mesh == BuiltInMesh::Quad; };
+        for (const bool twoSided : {false, true}) {
+            if (twoSided) {
+                gl.Disable(GL_CULL_FACE);
+            } else {
+                gl.Enable(GL_CULL_FACE);
+            }
+            for (const Run& r : shadowRuns_) {
+                if (flat(r) == twoSided) DrawRuns(shadowInstances_, {&r, 1});
+            }
+        }
         gl.Disable(GL_POLYGON_OFFSET_FILL);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.Viewport(0, 0, w, h);

@@ -183,7 +183,8 @@ void World::ActivateTrees(const std::vector<SceneObject*>& roots) {
 
 void World::Destroy(SceneObject* object) {
     if (!object || object->destroying_ || !object->IsAlive()) return;
-    std::vector<Transform*> stack{&object->transform_};
+    std::vector<Transform*>& stack = destroyStack_;
+    stack.assign(1, &object->transform_);
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
@@ -200,12 +201,18 @@ void World::Destroy(Component* component) {
 }
 
 void World::FlushDestructions() {
-    std::vector<std::unique_ptr<Component>> deadComponents;
-    std::vector<std::unique_ptr<SceneObject>> deadObjects;
+    // The working lists are members, kept with their room from frame to frame, so that
+    // destroying things allocates no list. Only the end of a frame and the world's end call this.
+    std::vector<std::unique_ptr<Component>>& deadComponents = deadComponents_;
+    std::vector<std::unique_ptr<SceneObject>>& deadObjects = deadObjects_;
+    std::vector<Ref<Component>>& components = flushComponents_;
+    std::vector<Ref<SceneObject>>& objects = flushObjects_;
+    std::vector<SceneObject*>& tree = flushTree_;
+    std::vector<Transform*>& stack = flushStack_;
     // OnDisable and OnDestroy may destroy more: loop until nothing is pending.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        auto components = std::move(destroyComponents_);
-        auto objects = std::move(destroyObjects_);
+        components.swap(destroyComponents_);
+        objects.swap(destroyObjects_);
         destroyComponents_.clear();
         destroyObjects_.clear();
 
@@ -229,8 +236,8 @@ void World::FlushDestructions() {
         for (auto& ref : objects) {
             SceneObject* root = ref.Get();
             if (!root) continue;
-            std::vector<SceneObject*> tree;
-            std::vector<Transform*> stack{&root->transform_};
+            tree.clear();
+            stack.assign(1, &root->transform_);
             while (!stack.empty()) {
                 Transform* t = stack.back();
                 stack.pop_back();
@@ -264,6 +271,8 @@ void World::FlushDestructions() {
             if (!o->life_->alive) deadObjects.push_back(std::move(o));
         }
         std::erase_if(objs, [](const auto& o) { return o == nullptr; });
+        components.clear();
+        objects.clear();
     }
     if (deadComponents.empty() && deadObjects.empty()) return;
     for (auto& list : lists_) std::erase_if(list, [](Component* c) { return !c || !c->IsAlive(); });

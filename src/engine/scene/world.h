@@ -186,6 +186,14 @@ private:
 
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
+    // Working lists of Destroy and FlushDestructions, kept with their room.
+    std::vector<Transform*> destroyStack_;
+    std::vector<Ref<SceneObject>> flushObjects_;
+    std::vector<Ref<Component>> flushComponents_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+    std::vector<SceneObject*> flushTree_;
+    std::vector<Transform*> flushStack_;
     double fixedAccumulator_ = 0;
     uint64_t nextObjectOrder_ = 1;
     bool guiPass_ = false;

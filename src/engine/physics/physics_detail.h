@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/math.h"
 #include "engine/physics/closest_point.h"
@@ -146,8 +147,14 @@ struct ListenerCache {
     unsigned handles = ~0u;
 };
 
+// Colliders and bodies enter and leave physics while a level plays (a knock-out brings a whole
+// ragdoll's bones in): their records and lists come from the block pool.
+template <class T> using PooledVector = std::vector<T, PoolAllocator<T>>;
+
 struct ColliderState {
     ~ColliderState();
+    static void* operator new(size_t bytes) { return PoolAlloc(bytes); }
+    static void operator delete(void* p, size_t bytes) { PoolFree(p, bytes); }
     PhysicsImpl* impl = nullptr;
     Collider* collider = nullptr;
     uint64_t id = 0;                  // the collider's instance id
@@ -171,7 +178,7 @@ struct ColliderState {
     bool reportedPose = false;        // logged a non-finite transform
     ColliderShape baseShape;          // dims the Bullet shape was constructed with (movers rescale it)
     bool reportedLayer = false;       // warned about a layer differing from its body's
-    std::vector<PairKey> pairs;       // pair-table entries this collider takes part in
+    PooledVector<PairKey> pairs;      // pair-table entries this collider takes part in
     ListenerCache listeners;          // of the collider's object
     int64_t listenStep = -1;          // step `listen` was worked out for
     unsigned listen = 0;              // contact callbacks its object or its body's object may handle
@@ -179,6 +186,8 @@ struct ColliderState {
 
 struct BodyState {
     ~BodyState();
+    static void* operator new(size_t bytes) { return PoolAlloc(bytes); }
+    static void operator delete(void* p, size_t bytes) { PoolFree(p, bytes); }
     PhysicsImpl* impl = nullptr;
     RigidBody* body = nullptr;
     uint64_t id = 0;
@@ -186,8 +195,8 @@ struct BodyState {
     std::unique_ptr<btRigidBody, PooledBodyDelete> rb;
     std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; null when one collider's shape is used
     PhysObject obj;
-    std::vector<ColliderState*> solids;          // child order of the body's shape
-    std::vector<ColliderState*> triggers;        // triggers attached to this body
+    PooledVector<ColliderState*> solids;         // child order of the body's shape
+    PooledVector<ColliderState*> triggers;       // triggers attached to this body
     std::vector<JointState*> joints;
     Vector3 offsetPos{0.0f};                     // centre-of-mass frame in the object's frame (world units)
     Quaternion offsetRot{1.0f, 0.0f, 0.0f, 0.0f};

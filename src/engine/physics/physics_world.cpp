@@ -742,7 +742,7 @@ void PhysicsImpl::RemoveCollider(Collider& c) {
     if (!c.state_) return;
     ColliderState& s = *c.state_;
     std::vector<Event> exits;
-    for (const PairKey& key : std::vector<PairKey>(s.pairs)) {
+    for (const PairKey& key : PooledVector<PairKey>(s.pairs)) {
         PairTable::Entry* e = pairs_.Find(key);
         if (!e) continue;
         exits.push_back(ExitOf(*e));
@@ -1087,7 +1087,7 @@ void PhysicsImpl::RemoveBody(RigidBody& body) {
     BodyState& b = *body.state_;
     for (JointState* j : std::vector<JointState*>(b.joints)) DropJoint(*j);
     // Let go of the colliders first; they join the next body up (or turn static) once this one is gone.
-    std::vector<ColliderState*> colliders(b.solids);
+    PooledVector<ColliderState*> colliders(b.solids);
     colliders.insert(colliders.end(), b.triggers.begin(), b.triggers.end());
     for (ColliderState* s : b.triggers) {
         ReleaseMover(*s);

@@ -59,6 +59,28 @@ TEST(Window, ScreenshotOptionWritesAPngOfTheWindowSize) {
     EXPECT_EQ(h, 480);
 }
 
+TEST(Window, ScreenshotIsTheSameWhetherOrNotMesaRunsTheDriverOnAThreadOfItsOwn) {
+    // The threaded dispatch queues the frame's calls; reading the frame back must still see
+    // every one of them, the UI's included.
+    auto shot = [&](const char* threaded) {
+        const std::string path = TempDir() + "/shot-" + threaded + ".png";
+        const std::string cmd = std::string("cd '") + SPRINGFIST_SOURCE_DIR + "' && SDL_VIDEODRIVER=offscreen mesa_glthread=" +
+                                threaded + " timeout 60 " + SPRINGFIST_BINARY + " --screenshot " + path +
+                                " --at 0.25 --size 270x480 --mute --no-analytics --data-dir '" + TempDir() + "/" + threaded +
+                                "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << threaded;
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+        std::string out = pixels ? std::string(reinterpret_cast<const char*>(pixels), size_t(w) * size_t(h) * 4) : "";
+        stbi_image_free(pixels);
+        return out;
+    };
+    const std::string direct = shot("false"), threaded = shot("true");
+    ASSERT_FALSE(direct.empty());
+    EXPECT_TRUE(direct == threaded);
+    std::filesystem::remove_all(TempDir());
+}
+
 TEST(Window, ClosingTheWindowEndsTheGameCleanly) {
     // SDL turns an interrupt into the same quit request as closing the window. The long
     // screenshot time keeps the offscreen window running until then.

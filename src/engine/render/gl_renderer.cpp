@@ -7,12 +7,14 @@
 #include "engine/render/gl_renderer.h"
 
 #include <SDL.h>
+#include <imgui.h>
 
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -55,7 +57,7 @@ namespace {
     X(DELETEFRAMEBUFFERS, DeleteFramebuffers) X(BINDFRAMEBUFFER, BindFramebuffer)                             \
     X(FRAMEBUFFERTEXTURE2D, FramebufferTexture2D) X(CHECKFRAMEBUFFERSTATUS, CheckFramebufferStatus)           \
     X(DRAWBUFFERS, DrawBuffers) X(READBUFFER, ReadBuffer) X(READPIXELS, ReadPixels)                           \
-    X(PIXELSTOREI, PixelStorei) X(GETINTEGERV, GetIntegerv)
+    X(PIXELSTOREI, PixelStorei) X(GETINTEGERV, GetIntegerv) X(SCISSOR, Scissor) X(BLENDEQUATION, BlendEquation) X(DRAWELEMENTS, DrawElements)
 
 struct GlApi {
 #define SPRINGFIST_GL_MEMBER(U, Name) PFNGL##U##PROC Name = nullptr;
@@ -615,9 +617,193 @@ void GlRenderer::Render(RenderSystem& scene) {
     gl.Disable(GL_DEPTH_TEST);
 }
 
+// ImGui's draw lists, drawn with state set from scratch and never read back: a threaded GL
+// dispatch stops for every glGet and glIsEnabled, and then runs what it had queued on the
+// caller's thread. Leaves blending, scissoring and culling off.
+class GuiDrawer {
+public:
+    explicit GuiDrawer(bool glslEs) : glslEs_(glslEs) {}
+    ~GuiDrawer() {
+        gl.DeleteVertexArrays(1, &vao_);
+        gl.DeleteBuffers(1, &vbo_);
+        gl.DeleteBuffers(1, &ibo_);
+        gl.DeleteProgram(program_);
+    }
+
+    bool Init() {
+        const char* version = glslEs_ ? "#version 300 es\n" : "#version 330 core\n";
+        const char* vs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+        const char* fs = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+        GLuint stages[2] = {gl.CreateShader(GL_VERTEX_SHADER), gl.CreateShader(GL_FRAGMENT_SHADER)};
+        const char* sources[2] = {vs, fs};
+        program_ = gl.CreateProgram();
+        bool ok = true;
+        for (int i = 0; i < 2; ++i) {
+            const char* parts[] = {version, sources[i]};
+            gl.ShaderSource(stages[i], 2, parts, nullptr);
+            gl.CompileShader(stages[i]);
+            GLint compiled = 0;
+            gl.GetShaderiv(stages[i], GL_COMPILE_STATUS, &compiled);
+            ok = ok && compiled;
+            gl.AttachShader(program_, stages[i]);
+        }
+        gl.LinkProgram(program_);
+        for (GLuint st : stages) gl.DeleteShader(st);
+        GLint linked = 0;
+        gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (!ok || !linked) return false;
+        uProj_ = gl.GetUniformLocation(program_, "uProj");
+        uTexture_ = gl.GetUniformLocation(program_, "uTexture");
+        gl.GenVertexArrays(1, &vao_);
+        gl.GenBuffers(1, &vbo_);
+        gl.GenBuffers(1, &ibo_);
+        gl.BindVertexArray(vao_);
+        gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        PointAttributes(0);
+        gl.BindVertexArray(0);
+        return true;
+    }
+
+    void Draw(const ImDrawData& data) {
+        const int fbW = int(data.DisplaySize.x * data.FramebufferScale.x);
+        const int fbH = int(data.DisplaySize.y * data.FramebufferScale.y);
+        if (fbW <= 0 || fbH <= 0 || data.CmdListsCount == 0) return;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, fbW, fbH);
+        gl.Enable(GL_BLEND);
+        gl.BlendEquation(GL_FUNC_ADD);
+        gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.DepthMask(GL_FALSE);
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.UseProgram(program_);
+        const float l = data.DisplayPos.x, r = data.DisplayPos.x + data.DisplaySize.x;
+        const float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
+        const float proj[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+        gl.UniformMatrix4fv(uProj_, 1, GL_FALSE, proj);
+        gl.Uniform1i(uTexture_, 0);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindVertexArray(vao_);
+        gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        const ImVec2 clipOff = data.DisplayPos, clipScale = data.FramebufferScale;
+        for (int n = 0; n < data.CmdListsCount; ++n) {
+            const ImDrawList& list = *data.CmdLists[n];
+            Upload(GL_ARRAY_BUFFER, vertexBytes_, list.VtxBuffer.Data, size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+            Upload(GL_ELEMENT_ARRAY_BUFFER, indexBytes_, list.IdxBuffer.Data, size_t(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+            unsigned int vtxOffset = 0;
+            PointAttributes(0);
+            for (const ImDrawCmd& cmd : list.CmdBuffer) {
+                if (cmd.UserCallback) {
+                    // No callbacks are used but the one that asks for the state to be set again.
+                    if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(&list, &cmd);
+                    continue;
+                }
+                const float x0 = (cmd.ClipRect.x - clipOff.x) * clipScale.x, y0 = (cmd.ClipRect.y - clipOff.y) * clipScale.y;
+                const float x1 = (cmd.ClipRect.z - clipOff.x) * clipScale.x, y1 = (cmd.ClipRect.w - clipOff.y) * clipScale.y;
+                if (x1 <= x0 || y1 <= y0 || cmd.ElemCount == 0) continue;
+                if (cmd.VtxOffset != vtxOffset) {
+                    vtxOffset = cmd.VtxOffset;
+                    PointAttributes(vtxOffset);
+                }
+                gl.Scissor(GLint(x0), GLint(float(fbH) - y1), GLsizei(x1 - x0), GLsizei(y1 - y0));
+                gl.BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+                gl.DrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)));
+            }
+        }
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.Disable(GL_BLEND);
+        gl.DepthMask(GL_TRUE);
+        gl.BindVertexArray(0);
+    }
+
+private:
+    void PointAttributes(unsigned int firstVertex) {
+        const size_t base = size_t(firstVertex) * sizeof(ImDrawVert);
+        auto at = [&](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
+    }
+
+    // Fresh storage when the data outgrows it (half as much again, so that growth is rare), then
+    // the data in pieces that a threaded dispatch can queue.
+    void Upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+        if (bytes > capacity) {
+            capacity = bytes + bytes / 2;
+            gl.BufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        }
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t at = 0; at < bytes; at += kUploadPieceBytes) {
+            gl.BufferSubData(target, GLintptr(at), GLsizeiptr(std::min(kUploadPieceBytes, bytes - at)), p + at);
+        }
+    }
+
+    GlApi& gl = g_gl;
+    bool glslEs_;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint uProj_ = -1, uTexture_ = -1;
+    size_t vertexBytes_ = 0, indexBytes_ = 0;
+};
+
+std::unique_ptr<GuiDrawer> g_guiDrawer;
+bool g_guiDrawerFailed = false;
+bool g_glslEs = true;
+
 }  // namespace
 
+void PreferThreadedGlDispatch() {
+    // The renderer and the UI drawing queue without stopping (no state read back, uploads in
+    // pieces), so the driver's vertex work and triangle setup leave the game's thread.
+    setenv("mesa_glthread", "true", 0);
+}
+
+bool DrawGuiLists(const ImDrawData* data) {
+    if (!g_glLoaded || g_guiDrawerFailed) return false;
+    if (!g_guiDrawer) {
+        g_guiDrawer = std::make_unique<GuiDrawer>(g_glslEs);
+        if (!g_guiDrawer->Init()) {
+            g_guiDrawer.reset();
+            g_guiDrawerFailed = true;
+            Log::Warning("the UI's own GL drawing does not start; ImGui's backend draws it");
+            return false;
+        }
+    }
+    if (data) g_guiDrawer->Draw(*data);
+    return true;
+}
+
+void ReleaseGuiDrawing() {
+    g_guiDrawer.reset();
+    g_guiDrawerFailed = false;
+}
+
 std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error) {
+    g_glslEs = glslEs;
     if (!g_glLoaded) {
         if (const char* missing = g_gl.Load()) {
             error = std::string("the GL context lacks ") + missing;

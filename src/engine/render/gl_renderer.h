@@ -9,6 +9,14 @@
 namespace engine {
 
 class RenderBackend;
+}  // namespace engine
+struct ImDrawData;
+namespace engine {
+
+/// Asks Mesa to run the GL driver on a thread of its own (its threaded dispatch, `mesa_glthread`),
+/// unless the environment already says either way. Mesa reads it when the video system opens
+/// its display: call before the window is made. Other drivers ignore it.
+void PreferThreadedGlDispatch();
 
 /// Loads the GL functions of the current context and builds the shaders and meshes.
 /// `glslEs` chooses "#version 300 es" shaders (else "#version 330 core"). Null with a message
@@ -28,6 +36,13 @@ uint64_t GlTriangleCount();
 /// Requires a loaded renderer (CreateGlRenderer) on the current context.
 uint32_t CreateGlTexture(int width, int height, const unsigned char* rgba);
 void DeleteGlTexture(uint32_t texture);
+
+/// Draws ImGui's draw data on the current context without reading any GL state back. False
+/// (nothing drawn) before a renderer was created or when its shaders do not build; the caller
+/// then draws with ImGui's own backend. Leaves blending, scissoring and culling off.
+bool DrawGuiLists(const ImDrawData* data);
+/// Frees what DrawGuiLists made; call while its context is still current, before it goes.
+void ReleaseGuiDrawing();
 
 /// Reads the back buffer (what the window is about to show) and writes it as a PNG file.
 bool SaveFramebufferPng(const std::string& path, int width, int height, std::string& error);

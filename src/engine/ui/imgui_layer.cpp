@@ -183,6 +183,7 @@ std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(ImGuiFontBake& bake, const char* 
 ImGuiLayer::~ImGuiLayer() {
     if (!fonts_) return;
     glDeleteTextures(1, &fonts_->texture);
+    ReleaseGuiDrawing();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
 }
@@ -198,7 +199,7 @@ void ImGuiLayer::NewFrame(Vector2 displayPixels, float dt) {
 
 void ImGuiLayer::Render() {
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (!DrawGuiLists(ImGui::GetDrawData())) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 // ---------------------------------------------------------------------------------------------

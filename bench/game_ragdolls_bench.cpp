@@ -8,6 +8,20 @@
 // puts ragdolls that lie still to sleep as our layer does. The copy starts without our contact
 // manifolds, so the two runs part after a few steps: the figure compares the same workload, not
 // bit-identical runs. The two are stepped alternately, which one first flipping every step.
+//
+// Left alone, two runs that part soon differ in which ragdolls still move: by chance one side
+// may step a sixth more awake bodies than the other over a run, which weighs more than the
+// layer's cost (counted in instructions, one run's ratio went from 1.02 to 1.11 for the same
+// code with the rows' placement alone). So every
+// few steps, between timed steps, the copy is brought back to our bodies' poses, velocities and
+// sleep states (BareCopy::Follow), and the two step the same workload all along. The scene is
+// also played several times with its rows shifted a little, and `ratio` is the median of the
+// runs' ratios (`ratio_min` and `ratio_max` show the spread).
+//
+// Instruction counts repeat exactly where timings do not: springfist_bench run under
+// valgrind --tool=callgrind with --benchmark_filter=BM_GameRagdolls counts our side alone with
+// --toggle-collect='engine::World::FixedStep()', and the bare side with
+// --toggle-collect='*BareCopy::Step*' (add --dump-before='*KnockedOutRunway*' for each run apart).
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -54,15 +68,17 @@ struct BareCopy {
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<std::unique_ptr<btTypedConstraint>> constraints;
     bench::BareRagdollRest rest;
+    const btDiscreteDynamicsWorld* source = nullptr;
+    std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;
 
     explicit BareCopy(const PhysicsImpl& impl) {
         btDiscreteDynamicsWorld& src = impl.BulletWorld();
+        source = &src;
         world.setGravity(src.getGravity());
         world.setForceUpdateAllAabbs(false);
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
         filter.impl = &impl;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;
         auto& array = src.getCollisionObjectArray();
         for (int i = 0; i < array.size(); ++i) {
             const btCollisionObject* o = array[i];
@@ -150,6 +166,30 @@ struct BareCopy {
         }
     }
 
+    // Brings the copy back to where our bodies are: poses, velocities and sleep states (see the
+    // top of the file). Objects that entered our world after the copy was made are left out.
+    void Follow() {
+        auto& array = source->getCollisionObjectArray();
+        for (int i = 0; i < array.size(); ++i) {
+            const btCollisionObject* o = array[i];
+            auto it = copyOf.find(o);
+            if (it == copyOf.end()) continue;  // entered our world after the copy was made
+            btCollisionObject* c = it->second;
+            c->setWorldTransform(o->getWorldTransform());
+            c->setInterpolationWorldTransform(o->getInterpolationWorldTransform());
+            const btRigidBody* s = btRigidBody::upcast(o);
+            if (btRigidBody* b = btRigidBody::upcast(c); b && s) {
+                b->setLinearVelocity(s->getLinearVelocity());
+                b->setAngularVelocity(s->getAngularVelocity());
+                b->setInterpolationLinearVelocity(s->getInterpolationLinearVelocity());
+                b->setInterpolationAngularVelocity(s->getInterpolationAngularVelocity());
+            }
+            c->forceActivationState(o->getActivationState());
+            c->setDeactivationTime(o->getDeactivationTime());
+            world.updateSingleAabb(c);
+        }
+    }
+
     ~BareCopy() {
         for (auto& c : constraints) world.removeConstraint(c.get());
         for (auto& o : objects) world.removeCollisionObject(o.get());
@@ -182,11 +222,12 @@ int AwakeBodies(const PhysicsImpl& impl) {
     return n;
 }
 
-// A runway 12 units wide holding thirty standing enemies in five rows of six.
-std::string Runway() {
+// A runway 12 units wide holding thirty standing enemies in five rows of six, the rows moved
+// `shift` units to the side.
+std::string Runway(float shift) {
     std::string enemies;
     for (int i = 0; i < 30; ++i) {
-        const float x = -3.75f + 1.5f * float(i % 6), z = 14.0f + 2.2f * float(i / 6);
+        const float x = -3.75f + 1.5f * float(i % 6) + shift, z = 14.0f + 2.2f * float(i / 6);
         enemies += R"(, { "instance": "enemies/standing", "name": "Enemy)" + std::to_string(i) + R"(", "position": [)" +
                    std::to_string(x) + ", 0, " + std::to_string(z) + R"(], "rotation": [0, 180, 0] })";
     }
@@ -206,14 +247,14 @@ std::string Runway() {
 
 // The game idle on the runway with its thirty enemies just knocked out (in the next step).
 // Null (and the benchmark skipped with the reason) when that cannot be set up.
-std::unique_ptr<bench::BootedGame> KnockedOutRunway(benchmark::State& state) {
+std::unique_ptr<bench::BootedGame> KnockedOutRunway(benchmark::State& state, float shift = 0) {
     auto game = std::make_unique<bench::BootedGame>();
     if (!game->ok()) {
         state.SkipWithError("the game did not boot");
         return nullptr;
     }
     engine::World& world = game->World();
-    auto parsed = world.GetAssets().Parse(Runway(), "ragdoll_runway.json");
+    auto parsed = world.GetAssets().Parse(Runway(shift), "ragdoll_runway.json");
     if (!parsed) {
         state.SkipWithError(parsed.Error().c_str());
         return nullptr;
@@ -236,55 +277,69 @@ std::unique_ptr<bench::BootedGame> KnockedOutRunway(benchmark::State& state) {
 static void BM_GameRagdolls(benchmark::State& state) {
     constexpr int kSteps = 400;  // eight seconds: the flight, the pile-up and the settling
     constexpr int kWarmup = 5;
+    constexpr int kRuns = 5;
+    constexpr int kFollow = 10;  // steps between two BareCopy::Follow
     for (auto _ : state) {
-        std::unique_ptr<bench::BootedGame> game = KnockedOutRunway(state);
-        if (!game) return;
-        engine::World& world = game->World();
-        auto& physics = world.Get<engine::PhysicsWorld>();
-        // The knock-out takes effect in our world's next step; then the copy is made.
-        world.FixedStep();
-        BareCopy bare(physics.Impl());
-        const float dt = world.GetTime().fixedDeltaTime;
-        std::vector<double> ours, theirs, layer;
-        for (int i = 0; i < kSteps; ++i) {
-            const double layer0 = physics.LayerSeconds();
-            double a = 0, b = 0;
-            auto stepOurs = [&] {
-                const double t0 = bench::CpuSeconds();
-                world.FixedStep();
-                a = bench::CpuSeconds() - t0;
-            };
-            auto stepBare = [&] {
-                const double t0 = bench::CpuSeconds();
-                bare.Step(dt);
-                b = bench::CpuSeconds() - t0;
-            };
-            if (i % 2 == 0) {
-                stepOurs();
-                stepBare();
-            } else {
-                stepBare();
-                stepOurs();
-            }
-            if (i < kWarmup) continue;
-            ours.push_back(a);
-            theirs.push_back(b);
-            layer.push_back(physics.LayerSeconds() - layer0);
-        }
+        std::vector<double> ours, theirs, ratios;
         double sa = 0, sb = 0, sl = 0;
-        for (double x : ours) sa += x;
-        for (double x : theirs) sb += x;
-        for (double x : layer) sl += x;
+        int awakeOurs = 0, awakeBare = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            std::unique_ptr<bench::BootedGame> game = KnockedOutRunway(state, 0.05f * float(run));
+            if (!game) return;
+            engine::World& world = game->World();
+            auto& physics = world.Get<engine::PhysicsWorld>();
+            // The knock-out takes effect in our world's next step; then the copy is made.
+            world.FixedStep();
+            BareCopy bare(physics.Impl());
+            const float dt = world.GetTime().fixedDeltaTime;
+            double runOurs = 0, runBare = 0;
+            for (int i = 0; i < kSteps; ++i) {
+                const double layer0 = physics.LayerSeconds();
+                double a = 0, b = 0;
+                auto stepOurs = [&] {
+                    const double t0 = bench::CpuSeconds();
+                    world.FixedStep();
+                    a = bench::CpuSeconds() - t0;
+                };
+                auto stepBare = [&] {
+                    const double t0 = bench::CpuSeconds();
+                    bare.Step(dt);
+                    b = bench::CpuSeconds() - t0;
+                };
+                if (i % 2 == 0) {
+                    stepOurs();
+                    stepBare();
+                } else {
+                    stepBare();
+                    stepOurs();
+                }
+                if (i % kFollow == kFollow - 1) bare.Follow();
+                if (i < kWarmup) continue;
+                ours.push_back(a);
+                theirs.push_back(b);
+                runOurs += a;
+                runBare += b;
+                sl += physics.LayerSeconds() - layer0;
+            }
+            sa += runOurs;
+            sb += runBare;
+            ratios.push_back(runBare > 0 ? runOurs / runBare : 0);
+            awakeOurs += AwakeBodies(physics.Impl());
+            awakeBare += bare.Awake();
+        }
         const double n = double(ours.size());
-        state.counters["ratio"] = sb > 0 ? sa / sb : 0;
+        state.counters["ratio"] = bench::Quantile(ratios, 0.5);
+        state.counters["ratio_min"] = bench::Quantile(ratios, 0.0);
+        state.counters["ratio_max"] = bench::Quantile(ratios, 1.0);
         state.counters["median_ms"] = bench::Quantile(ours, 0.5) * 1e3;
         state.counters["p99_ms"] = bench::Quantile(ours, 0.99) * 1e3;
         state.counters["bare_median_ms"] = bench::Quantile(theirs, 0.5) * 1e3;
         state.counters["bare_ms"] = sb / n * 1e3;
         state.counters["ours_ms"] = sa / n * 1e3;
         state.counters["layer_ms"] = sl / n * 1e3;
-        state.counters["awake_ours"] = AwakeBodies(physics.Impl());
-        state.counters["awake_bare"] = bare.Awake();
+        // Bodies still awake at the end, over all runs.
+        state.counters["awake_ours"] = awakeOurs;
+        state.counters["awake_bare"] = awakeBare;
         state.SetIterationTime(sa);
     }
 }

@@ -139,10 +139,12 @@ bool FitsFloat(const Value& v) {
 
 FieldResult ReadEnum(std::type_index type, int& out, const Value& v) {
     const auto* values = TypeRegistry::Instance().EnumValues(type);
-    std::string names;
-    if (values) {
-        for (const auto& [name, value] : *values) names += (names.empty() ? "" : ", ") + name;
-    }
+    // The list of names is for the error only: instantiating a template reads enums too.
+    auto names = [values] {
+        std::string list;
+        for (const auto& [name, value] : *values) list += (list.empty() ? "" : ", ") + name;
+        return list;
+    };
     if (v.IsInteger()) {
         // Code indexes tables by enum values, so only the registered ones may come from content.
         if (!values) {
@@ -156,7 +158,7 @@ FieldResult ReadEnum(std::type_index type, int& out, const Value& v) {
                 return {};
             }
         }
-        return FieldError{"", "expected one of " + names + " (or its number), got " + v.Describe()};
+        return FieldError{"", "expected one of " + names() + " (or its number), got " + v.Describe()};
     }
     if (!v.IsString() || !values) return Expected(values ? "a value name" : "a whole number", v);
     for (const auto& [name, value] : *values) {
@@ -165,7 +167,7 @@ FieldResult ReadEnum(std::type_index type, int& out, const Value& v) {
             return {};
         }
     }
-    return FieldError{"", "expected one of " + names + ", got " + v.Describe()};
+    return FieldError{"", "expected one of " + names() + ", got " + v.Describe()};
 }
 
 FieldResult FieldCodec<LayerMask>::Read(LayerMask& out, const Value& v, FieldContext& ctx) {

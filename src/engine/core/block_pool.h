@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -34,5 +35,8 @@ struct PoolAllocator {
     void deallocate(T* p, size_t n) noexcept { PoolFree(p, n * sizeof(T)); }
     template <class U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
 };
+
+/// A vector whose storage comes from the pool.
+template <class T> using PooledVector = std::vector<T, PoolAllocator<T>>;
 
 }  // namespace engine

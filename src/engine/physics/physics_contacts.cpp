@@ -450,7 +450,7 @@ PhysicsImpl::Event PhysicsImpl::ExitOf(const PairTable::Entry& e) const {
     return ev;
 }
 
-void PhysicsImpl::DeliverExits(std::vector<Event>& exits) {
+void PhysicsImpl::DeliverExits(std::span<const Event> exits) {
     for (const Event& ev : exits) {
         if (ev.deliveredA) {
             const Collision c = SideOf(nullptr, *ev.b, false);

@@ -149,7 +149,6 @@ struct ListenerCache {
 
 // Colliders and bodies enter and leave physics while a level plays (a knock-out brings a whole
 // ragdoll's bones in): their records and lists come from the block pool.
-template <class T> using PooledVector = std::vector<T, PoolAllocator<T>>;
 
 struct ColliderState {
     ~ColliderState();
@@ -480,7 +479,7 @@ private:
     bool Listens(ColliderState& collider, unsigned bit);
     /// Whether the pair's contacts can reach anyone: pairs nobody could hear are not tracked.
     bool Heard(ColliderState& a, ColliderState& b);
-    void DeliverExits(std::vector<Event>& exits);
+    void DeliverExits(std::span<const Event> exits);
 
     std::vector<PhysObject*> slots_;
     std::vector<int> freeSlots_;

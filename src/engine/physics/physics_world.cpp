@@ -741,7 +741,7 @@ void PhysicsImpl::AddCollider(Collider& c) {
 void PhysicsImpl::RemoveCollider(Collider& c) {
     if (!c.state_) return;
     ColliderState& s = *c.state_;
-    std::vector<Event> exits;
+    PooledVector<Event> exits;
     for (const PairKey& key : PooledVector<PairKey>(s.pairs)) {
         PairTable::Entry* e = pairs_.Find(key);
         if (!e) continue;
@@ -1040,7 +1040,7 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
         AddToWorld(b.obj);
     }
     // Joint frames live in the bodies' centre-of-mass frames: rebuild them.
-    for (JointState* j : std::vector<JointState*>(b.joints)) DropJoint(*j);
+    for (JointState* j : PooledVector<JointState*>(b.joints.begin(), b.joints.end())) DropJoint(*j);
     for (ColliderState* s : b.solids) RecheckPairs(*s);
     for (ColliderState* s : b.triggers) RecheckPairs(*s);
     oldShape.reset();
@@ -1085,7 +1085,7 @@ void PhysicsImpl::AddBody(RigidBody& body) {
 void PhysicsImpl::RemoveBody(RigidBody& body) {
     if (!body.state_) return;
     BodyState& b = *body.state_;
-    for (JointState* j : std::vector<JointState*>(b.joints)) DropJoint(*j);
+    for (JointState* j : PooledVector<JointState*>(b.joints.begin(), b.joints.end())) DropJoint(*j);
     // Let go of the colliders first; they join the next body up (or turn static) once this one is gone.
     PooledVector<ColliderState*> colliders(b.solids);
     colliders.insert(colliders.end(), b.triggers.begin(), b.triggers.end());

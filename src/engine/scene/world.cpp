@@ -8,6 +8,7 @@
 #include "engine/assets/type_registry.h"
 #include "engine/assets/template.h"
 #include "engine/core/assert.h"
+#include "engine/core/block_pool.h"
 #include "engine/core/log.h"
 #include "engine/scene/template_builder.h"
 
@@ -150,26 +151,41 @@ void World::RefreshActive(SceneObject& o, bool parentActive) {
     }
 }
 
-void World::Activate(SceneObject& root) { ActivateTrees({&root}); }
+void World::Activate(SceneObject& root) {
+    SceneObject* const roots[] = {&root};
+    ActivateTrees(roots);
+}
 
-void World::ActivateTrees(const std::vector<SceneObject*>& roots) {
+void World::ActivateTrees(std::span<SceneObject* const> roots) {
     // The trees were built with callbacks held back. Deliver Awake then OnEnable per component in
     // tree order (parent first, component order), types with a lower execution order first.
-    std::vector<Component*> order;
-    std::vector<SceneObject*> stack;
+    // The working lists come from the block pool (a callback may instantiate, which comes back
+    // here), and the sort is by execution order then tree position, which keeps the tree order
+    // among equals without the buffer a stable sort takes from the heap.
+    struct Entry {
+        int executionOrder;
+        uint32_t position;
+        Component* component;
+    };
+    PooledVector<Entry> order;
+    PooledVector<SceneObject*> stack;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->building_ = false;
-        for (auto& c : o->components_) order.push_back(c.get());
+        for (auto& c : o->components_) {
+            order.push_back({c->type_ ? c->type_->executionOrder : 0, uint32_t(order.size()), c.get()});
+        }
         const auto& kids = o->transform_.children_;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->Object());
     }
-    std::stable_sort(order.begin(), order.end(), [](const Component* a, const Component* b) {
-        return (a->type_ ? a->type_->executionOrder : 0) < (b->type_ ? b->type_->executionOrder : 0);
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        return a.executionOrder != b.executionOrder ? a.executionOrder < b.executionOrder : a.position < b.position;
     });
-    std::vector<Ref<Component>> refs(order.begin(), order.end());
+    PooledVector<Ref<Component>> refs;
+    refs.reserve(order.size());
+    for (const Entry& e : order) refs.emplace_back(e.component);
     for (auto& ref : refs) {
         Component* c = ref.Get();
         if (!c || !c->object_->activeInHierarchy_) continue;

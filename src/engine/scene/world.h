@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -159,7 +160,7 @@ private:
     System& AddSystem(std::type_index key, std::unique_ptr<System> sys);
     void ComponentAttached(Component& c);
     void Activate(SceneObject& root);
-    void ActivateTrees(const std::vector<SceneObject*>& roots);
+    void ActivateTrees(std::span<SceneObject* const> roots);
     void RefreshActive(SceneObject& object, bool parentActive);
     void SetEnabledActive(Component& c, bool on);
     // Ends what is bound to `c` until its next disable, and with `destroyed` what is bound for its life.

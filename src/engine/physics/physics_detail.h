@@ -229,6 +229,8 @@ struct BodyState {
     std::vector<BodyState*> bodyDescendants;     // bodies below this one in the hierarchy
     int depth = 0;                               // transforms above this body's (with the descendants)
     int64_t posedStep = -1;                      // last step WriteBack wrote its pose
+    Quaternion comRotation{1.0f, 0.0f, 0.0f, 0.0f};  // Bullet's rotation of it at the end of step comStep
+    int64_t comStep = -1;                        // (WriteBack's, read again by SettleRagdolls)
     ListenerCache listeners;                     // of the body's object
 };
 
@@ -453,6 +455,9 @@ private:
     void SweepContinuousDynamics();
     btTransform ComOf(const BodyState& body, const Vector3& position, const Quaternion& rotation) const;
     void PivotOf(const BodyState& body, const btTransform& com, Vector3& position, Quaternion& rotation) const;
+    /// The same from the centre of mass's origin and rotation.
+    static void PivotFrom(const BodyState& body, const Vector3& comOrigin, const Quaternion& comRotation,
+                          Vector3& position, Quaternion& rotation);
     void WriteBack();
     void Teleport(BodyState& body, const Vector3& position, const Quaternion& rotation, bool writeTransform);
     void ReportBadPose(BodyState& body);

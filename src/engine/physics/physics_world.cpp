@@ -806,8 +806,13 @@ btTransform PhysicsImpl::ComOf(const BodyState& b, const Vector3& pos, const Qua
 }
 
 void PhysicsImpl::PivotOf(const BodyState& b, const btTransform& com, Vector3& pos, Quaternion& rot) const {
-    rot = Gl(com.getRotation());
-    pos = Gl(com.getOrigin());
+    PivotFrom(b, Gl(com.getOrigin()), Gl(com.getRotation()), pos, rot);
+}
+
+void PhysicsImpl::PivotFrom(const BodyState& b, const Vector3& comOrigin, const Quaternion& comRotation, Vector3& pos,
+                            Quaternion& rot) {
+    rot = comRotation;
+    pos = comOrigin;
     // Most bodies have one collider centred on their object: nothing to undo.
     if (b.offsetRot != QuatIdentity()) rot = rot * glm::inverse(b.offsetRot);
     if (b.offsetPos != Vector3(0.0f)) pos -= rot * b.offsetPos;
@@ -1516,7 +1521,7 @@ void PhysicsImpl::SettleRagdolls(float dt) {
         for (BodyState* b : bones) {
             const btTransform& w = b->rb->getCenterOfMassTransform();
             const Vector3 origin = Gl(w.getOrigin());
-            const Quaternion rotation = Gl(w.getRotation());
+            const Quaternion rotation = b->comStep == step_ ? b->comRotation : Gl(w.getRotation());
             const Vector3 d = origin - b->restOrigin;
             if (b->restSeconds < 0 || glm::dot(d, d) > maxDistance2 ||
                 std::fabs(glm::dot(rotation, b->restRotation)) < minDot) {
@@ -1649,10 +1654,15 @@ void PhysicsImpl::WriteBack() {
         b->writtenStep = step_;
         if (b->lastActiveStep != step_ - 1) woken_.push_back(b);
         b->lastActiveStep = step_;
+        // The rotation out of Bullet's matrix is kept for SettleRagdolls, which looks at it next.
+        const btTransform& com = b->rb->getWorldTransform();
+        b->comRotation = Gl(com.getRotation());
+        b->comStep = step_;
         Vector3 pos;
         Quaternion rot;
-        BodyPose(*b, pos, rot);
+        PivotFrom(*b, Gl(com.getOrigin()), b->comRotation, pos, rot);
         if (!std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w)) {
+            b->comStep = -1;
             // Never let a broken pose out of the simulation: back to the object's pose, at rest.
             Log::Error("{}: physics produced a non-finite pose; the body is reset to its object's pose at rest",
                        ObjectPath(b->body->Object()));

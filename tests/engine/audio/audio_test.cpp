@@ -171,10 +171,12 @@ TEST(AudioSource, PlaysOfPreparedClipsAreRecordedWithoutAllocating) {
     audio.Prepare(ignite);
     audio.Prepare(AudioClip());  // empty: ignored
     tw.Step(1);
-    if (testing_support::kCountingAllocations) {
+    {
         testing_support::CountAllocations count;
         for (int i = 0; i < 50; ++i) source.PlayOneShot(ignite);
-        EXPECT_EQ(count.Count(), 0u) << "recording a play of a prepared clip allocates";
+        if (testing_support::kCountingAllocations) {
+            EXPECT_EQ(count.Count(), 0u) << "recording a play of a prepared clip allocates";
+        }
     }
     const auto& plays = audio.Recorder()->Plays();
     ASSERT_EQ(plays.size(), 50u);

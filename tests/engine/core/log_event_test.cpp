@@ -78,13 +78,15 @@ TEST(Log, LinesDoNotAllocateOnceWarmAndLongLinesArriveWhole) {
     const auto token = received.Subscribe([&chars](const std::string& text, const std::string&, LogType) { chars += text.size(); });
     const std::string tag = "EnemyInactive, a tag too long to fit in a string's own bytes";
     Log::Info("tag = {}, impulse = {}", tag, 12.5f);  // this thread's first line sets up its buffers
-    if (testing_support::kCountingAllocations) {
+    {
         testing_support::CountAllocations count;
         for (int i = 0; i < 3; ++i) {
             Log::Info("tag = {}, impulse = {}", tag, 12.5f + float(i));
             Log::Warning("Enemy Player: {}{}:{}", 1.25f, 2.0f, 3.5f);
         }
-        EXPECT_EQ(count.Count(), 0u) << "formatting and handing over a usual line allocates";
+        if (testing_support::kCountingAllocations) {
+            EXPECT_EQ(count.Count(), 0u) << "formatting and handing over a usual line allocates";
+        }
     }
     EXPECT_EQ(chars, 4 * std::string("tag = " + tag + ", impulse = 12.5").size() + 3 * std::string("Enemy Player: 1.252:3.5").size());
     received.Unsubscribe(token);

@@ -149,6 +149,8 @@ std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& 
     // from 1, and neither is echoed as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Mesa reads this when the context is made; other drivers ignore it.
+    PreferThreadedGlDispatch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -397,8 +397,10 @@ bool GlRenderer::Init(bool glslEs, std::string& error) {
 
     gl.GenTextures(1, &shadowTex_);
     gl.BindTexture(GL_TEXTURE_2D, shadowTex_);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                  GL_UNSIGNED_INT, nullptr);
+    // 16-bit depth: half the memory of 24 bits (which drivers keep in 32), and over the map's
+    // depth range its steps stay far below the bias the lookup already allows.
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                  GL_UNSIGNED_SHORT, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -855,19 +857,23 @@ bool SaveFramebufferPng(const std::string& path, int width, int height, std::str
         error = "no GL context to read from";
         return false;
     }
+    // One buffer for the whole job: the pixels are read as RGBA, packed to RGB in place (the
+    // window is opaque, and blending leaves stray alpha in the back buffer), and stb writes the
+    // rows bottom up, since GL rows start at the bottom and PNG rows at the top.
     std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
     g_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     g_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     g_gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows start at the bottom; PNG rows at the top. The window is opaque: drop the alpha
-    // that blending left in the back buffer.
-    std::vector<unsigned char> flipped(pixels.size());
-    const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i * 3] = pixels[i * 4];
+        pixels[i * 3 + 1] = pixels[i * 4 + 1];
+        pixels[i * 3 + 2] = pixels[i * 4 + 2];
     }
-    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), int(row))) {
+    stbi_flip_vertically_on_write(1);
+    const bool written = stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
+    stbi_flip_vertically_on_write(0);
+    if (!written) {
         error = "cannot write " + path;
         return false;
     }

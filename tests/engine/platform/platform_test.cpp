@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/platform.h"
+#include "offscreen_window.h"
 
 using namespace engine;
 
@@ -31,13 +32,8 @@ TEST(Platform, SoftwareRenderersAreToldApartFromGpus) {
 }
 
 TEST(Platform, OnTheSoftwareRendererTheWindowHasNoMultisamplingAndFramesCanBeShownInARow) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    PlatformOptions po;
-    po.width = 64;
-    po.height = 96;
-    po.allowOffscreen = true;
     std::string error;
-    std::unique_ptr<Platform> platform = Platform::Open(po, error);
+    std::unique_ptr<Platform> platform = OpenOffscreenWindow(64, 96, error);
     ASSERT_NE(platform, nullptr) << error;
     ASSERT_TRUE(IsSoftwareRenderer(platform->Renderer())) << platform->Renderer();
     EXPECT_EQ(platform->Samples(), 0);
@@ -46,7 +42,7 @@ TEST(Platform, OnTheSoftwareRendererTheWindowHasNoMultisamplingAndFramesCanBeSho
     for (int i = 0; i < 3; ++i) platform->Present();
     platform.reset();
     // The driver and the video subsystem were let go: a second window opens the same way.
-    platform = Platform::Open(po, error);
+    platform = OpenOffscreenWindow(64, 96, error);
     ASSERT_NE(platform, nullptr) << error;
     EXPECT_EQ(platform->Samples(), 0);
 }

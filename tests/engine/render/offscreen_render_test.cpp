@@ -20,6 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "offscreen_window.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -60,13 +61,8 @@ void ExpectColor(const Color& got, const Color& want, float tol, const char* wha
 }  // namespace
 
 TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    PlatformOptions po;
-    po.width = kW;
-    po.height = kH;
-    po.allowOffscreen = true;
-    std::unique_ptr<Platform> platform = Platform::Open(po, error);
+    std::unique_ptr<Platform> platform = OpenOffscreenWindow(kW, kH, error);
     ASSERT_NE(platform, nullptr) << error;
     ASSERT_EQ(platform->DrawableSize(), Vector2(kW, kH));
     {
@@ -178,7 +174,6 @@ TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
 }
 
 TEST(OffscreenRender, ImageTextureIsDrawnTintedInsideItsShape) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // A content folder of this test: the font, and a 2 × 2 texture, left half green, right half
     // white.
     namespace fs = std::filesystem;
@@ -190,11 +185,7 @@ TEST(OffscreenRender, ImageTextureIsDrawnTintedInsideItsShape) {
     ASSERT_TRUE(stbi_write_png((content / "halves.png").c_str(), 2, 2, 4, texels, 8));
 
     std::string error;
-    PlatformOptions po;
-    po.width = kW;
-    po.height = kH;
-    po.allowOffscreen = true;
-    std::unique_ptr<Platform> platform = Platform::Open(po, error);
+    std::unique_ptr<Platform> platform = OpenOffscreenWindow(kW, kH, error);
     ASSERT_NE(platform, nullptr) << error;
     {
         WorldOptions wo;

@@ -15,17 +15,13 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/imgui_layer.h"
+#include "offscreen_window.h"
 
 using namespace engine;
 
 TEST(ImGuiLayer, FontsBakedApartStartTheLayerAndABadFontFileFallsBackToTheBuiltInFont) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    PlatformOptions po;
-    po.width = 64;
-    po.height = 64;
-    po.allowOffscreen = true;
     std::string error;
-    std::unique_ptr<Platform> platform = Platform::Open(po, error);
+    std::unique_ptr<Platform> platform = OpenOffscreenWindow(64, 64, error);
     ASSERT_NE(platform, nullptr) << error;
 
     std::vector<std::string> warnings;

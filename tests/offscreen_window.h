@@ -1,0 +1,18 @@
+#pragma once
+// A window of the given size on SDL's offscreen driver (Mesa's software GL), for tests that draw.
+
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/platform.h"
+
+inline std::unique_ptr<engine::Platform> OpenOffscreenWindow(int width, int height, std::string& error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::PlatformOptions po;
+    po.width = width;
+    po.height = height;
+    po.allowOffscreen = true;
+    return engine::Platform::Open(po, error);
+}

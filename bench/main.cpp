@@ -1,7 +1,8 @@
 // springfist_bench: every benchmark, then one table of the game's goals and what was measured.
 // `--child=boot T0` and `--child=window T0` are the modes BM_Boot and BM_WindowedStart start
 // this executable in: they print the time from the parent's clock reading T0 to the main screen
-// (or the first presented frame) and exit.
+// (or the first presented frame) and exit. `--child=bare-window` is the bare GL window that
+// BM_WindowedMemory measures beside the game.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 namespace bench {
 int BootChild(double t0);
 int WindowChild(double t0);
+int BareWindowChild();
 void RegisterLevelBenchmarks(const std::vector<std::string>& heaviest);
 void RegisterWindowBenchmarks();
 std::vector<std::string>& HeaviestThree();
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     if (argc >= 3) engine::Log::SetStderr(true, engine::LogType::Warning);
     if (argc >= 3 && std::strcmp(argv[1], "--child=boot") == 0) return bench::BootChild(std::atof(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--child=window") == 0) return bench::WindowChild(std::atof(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], "--child=bare-window") == 0) return bench::BareWindowChild();
 
     // The game's log lines (level events, contact reports) would bury the figures.
     engine::Log::SetStderr(true, engine::LogType::Warning);

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <GLES3/gl3.h>
+#include <SDL.h>
 #include <imgui.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/platform.h"
@@ -147,47 +150,60 @@ void BM_RenderSubmit(benchmark::State& state) {
     state.counters["triangles"] = frames ? triangles / frames : 0;
 }
 
+// Starts `args` with `env` added, its standard output discarded, and samples its resident memory
+// until it exits: the most, and the reading one second in. False if it cannot start or fails.
+bool SampleResident(std::vector<std::string> args, const std::vector<std::string>& env, double& peakMb, double& startMb) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = env;
+    for (char** e = environ; *e; ++e) envStrings.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    long peak = 0, atStart = 0;
+    const double t0 = WallSeconds();
+    int status = 0;
+    for (;;) {
+        const long kb = ResidentKb(pid);
+        if (kb > peak) peak = kb;
+        if (atStart == 0 && WallSeconds() - t0 > 1.0) atStart = kb;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        usleep(20000);
+    }
+    peakMb = double(peak) / 1024.0;
+    startMb = double(atStart) / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Resident memory of the windowed game (the real executable, offscreen) playing itself: at the
-// main screen and the most over its run.
+// main screen and the most over its run. Beside it, the same window and GL context with no game
+// (see BareWindowChild): what any program drawing with this driver pays before its own share.
 void BM_WindowedMemory(benchmark::State& state) {
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
     for (auto _ : state) {
         TempDir dir;
-        const std::string shot = dir.Path("shot.png");
-        std::vector<std::string> args = {GamePath(), "--autoplay", "--data-dir", dir.Path("data"), "--screenshot", shot, "--at", "5"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-        for (char** e = environ; *e; ++e) envStrings.push_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            state.SkipWithError("cannot start the game");
-            return;
-        }
-        long peak = 0, atStart = 0;
-        const double t0 = WallSeconds();
-        int status = 0;
-        for (;;) {
-            const long kb = ResidentKb(pid);
-            if (kb > peak) peak = kb;
-            if (atStart == 0 && WallSeconds() - t0 > 1.0) atStart = kb;
-            if (waitpid(pid, &status, WNOHANG) == pid) break;
-            usleep(20000);
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        double peak = 0, atStart = 0, barePeak = 0, bareStart = 0;
+        if (!SampleResident({GamePath(), "--autoplay", "--data-dir", dir.Path("data"), "--screenshot", dir.Path("shot.png"), "--at", "5"},
+                            env, peak, atStart)) {
             state.SkipWithError("the windowed game failed");
             return;
         }
-        state.counters["rss_mb"] = double(peak) / 1024.0;
-        state.counters["rss_start_mb"] = double(atStart) / 1024.0;
+        if (!SampleResident({SelfPath(), "--child=bare-window"}, env, barePeak, bareStart)) {
+            state.SkipWithError("the bare window failed");
+            return;
+        }
+        state.counters["rss_mb"] = peak;
+        state.counters["rss_start_mb"] = atStart;
+        state.counters["bare_rss_mb"] = barePeak;
+        state.counters["game_share_mb"] = peak - barePeak;
     }
 }
 
@@ -220,6 +236,54 @@ int WindowChild(double t0) {
     phase("presented");
     std::printf("elapsed_ms=%.3f\n", (WallSeconds() - t0) * 1e3);
     std::fflush(stdout);
+    _exit(0);  // the figure is taken; the teardown is not part of it
+}
+
+// The bare window: SDL's window and a GL context made as the game makes its own on this driver
+// (OpenGL ES 3.0, 24-bit depth, no multisampling, the same threaded dispatch), drawing one
+// coloured triangle a frame for three seconds, so that the driver's shader compiler has run once.
+int BareWindowChild() {
+    engine::PreferThreadedGlDispatch();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    const engine::PlatformOptions size;
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                          SDL_WINDOW_OPENGL);
+    if (!window) return 1;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) return 1;
+    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_SetSwapInterval(0);
+    const char* vs = "#version 300 es\nconst vec2 p[3] = vec2[3](vec2(-1, -1), vec2(3, -1), vec2(-1, 3));\n"
+                     "void main() { gl_Position = vec4(p[gl_VertexID], 0, 1); }\n";
+    const char* fs = "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(0.3, 0.5, 0.9, 1); }\n";
+    const GLuint program = glCreateProgram();
+    for (auto [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}}) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+    }
+    glLinkProgram(program);
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glUseProgram(program);
+    const double t0 = WallSeconds();
+    while (WallSeconds() - t0 < 3.0) {
+        glClearColor(0.8f, 0.9f, 1.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+    }
     _exit(0);  // the figure is taken; the teardown is not part of it
 }
 

@@ -235,69 +235,13 @@ struct MeshBuffers {
     GLsizei indexCount = 0;
 };
 
-class GlRenderer final : public RenderBackend {
-public:
-    ~GlRenderer() override;
-    bool Init(bool glslEs, std::string& error);
-    void Render(RenderSystem& scene) override;
-
-private:
-    GLuint Compile(const char* vs, const char* fs, const char* label, std::string& error);
-    struct Run {
-        BuiltInMesh mesh;
-        uint8_t lod;
-        size_t first, count;  // instances in the uploaded buffer
-    };
-    struct InstanceBuffer {
-        GLuint name = 0;
-        size_t capacity = 0;  // instances
-    };
-    // Adds a range of instances to the staging buffer as one draw.
-    void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
-    void Upload(InstanceBuffer& buffer);
-    void DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs);
-    Matrix4 ShadowMatrix(const ShadowRegion& region) const;
-
+// A program from the two stages, each after the version line; 0 and `error` naming `label` and
+// the stage when either does not compile or they do not link.
+GLuint CompileProgram(const char* version, const char* vs, const char* fs, const char* label, std::string& error) {
     GlApi& gl = g_gl;
-    std::string version_;
-    GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
-    // The shadow pass and the main pass each have their own buffer, so that filling the second
-    // never waits for the first to be drawn.
-    InstanceBuffer shadowInstances_, mainInstances_;
-    std::vector<Run> shadowRuns_, mainRuns_, transparentRuns_;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
-    MeshBuffers meshes_[size_t(BuiltInMesh::Count)][kMeshLodCount];
-    DrawList list_;
-    std::vector<float> staging_;
-    // Uniform locations of the mesh program.
-    GLint uViewProj_ = -1, uLightViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbientSky_ = -1,
-          uAmbientGround_ = -1, uShadowStrength_ = -1, uShadowsOn_ = -1, uShadowMap_ = -1, uShadowTexel_ = -1,
-          uCameraPos_ = -1, uFogColor_ = -1, uFogRange_ = -1;
-    GLint uDepthLightViewProj_ = -1, uSkyInv_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyBottom_ = -1;
-};
-
-GlRenderer::~GlRenderer() {
-    for (auto& lods : meshes_) {
-        for (MeshBuffers& m : lods) {
-            gl.DeleteVertexArrays(1, &m.vao);
-            gl.DeleteBuffers(1, &m.vbo);
-            gl.DeleteBuffers(1, &m.ibo);
-        }
-    }
-    gl.DeleteBuffers(1, &shadowInstances_.name);
-    gl.DeleteBuffers(1, &mainInstances_.name);
-    gl.DeleteVertexArrays(1, &skyVao_);
-    gl.DeleteFramebuffers(1, &shadowFbo_);
-    gl.DeleteTextures(1, &shadowTex_);
-    gl.DeleteProgram(meshProgram_);
-    gl.DeleteProgram(depthProgram_);
-    gl.DeleteProgram(skyProgram_);
-}
-
-GLuint GlRenderer::Compile(const char* vs, const char* fs, const char* label, std::string& error) {
     auto stage = [&](GLenum kind, const char* src) -> GLuint {
         const GLuint s = gl.CreateShader(kind);
-        const char* parts[] = {version_.c_str(), src};
+        const char* parts[] = {version, src};
         gl.ShaderSource(s, 2, parts, nullptr);
         gl.CompileShader(s);
         GLint ok = 0;
@@ -337,11 +281,68 @@ GLuint GlRenderer::Compile(const char* vs, const char* fs, const char* label, st
     return p;
 }
 
+class GlRenderer final : public RenderBackend {
+public:
+    ~GlRenderer() override;
+    bool Init(bool glslEs, std::string& error);
+    void Render(RenderSystem& scene) override;
+
+private:
+    struct Run {
+        BuiltInMesh mesh;
+        uint8_t lod;
+        size_t first, count;  // instances in the uploaded buffer
+    };
+    struct InstanceBuffer {
+        GLuint name = 0;
+        size_t capacity = 0;  // instances
+    };
+    // Adds a range of instances to the staging buffer as one draw.
+    void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
+    void Upload(InstanceBuffer& buffer);
+    void DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs);
+    Matrix4 ShadowMatrix(const ShadowRegion& region) const;
+
+    GlApi& gl = g_gl;
+    GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+    // The shadow pass and the main pass each have their own buffer, so that filling the second
+    // never waits for the first to be drawn.
+    InstanceBuffer shadowInstances_, mainInstances_;
+    std::vector<Run> shadowRuns_, mainRuns_, transparentRuns_;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    MeshBuffers meshes_[size_t(BuiltInMesh::Count)][kMeshLodCount];
+    DrawList list_;
+    std::vector<float> staging_;
+    // Uniform locations of the mesh program.
+    GLint uViewProj_ = -1, uLightViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbientSky_ = -1,
+          uAmbientGround_ = -1, uShadowStrength_ = -1, uShadowsOn_ = -1, uShadowMap_ = -1, uShadowTexel_ = -1,
+          uCameraPos_ = -1, uFogColor_ = -1, uFogRange_ = -1;
+    GLint uDepthLightViewProj_ = -1, uSkyInv_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyBottom_ = -1;
+};
+
+GlRenderer::~GlRenderer() {
+    for (auto& lods : meshes_) {
+        for (MeshBuffers& m : lods) {
+            gl.DeleteVertexArrays(1, &m.vao);
+            gl.DeleteBuffers(1, &m.vbo);
+            gl.DeleteBuffers(1, &m.ibo);
+        }
+    }
+    gl.DeleteBuffers(1, &shadowInstances_.name);
+    gl.DeleteBuffers(1, &mainInstances_.name);
+    gl.DeleteVertexArrays(1, &skyVao_);
+    gl.DeleteFramebuffers(1, &shadowFbo_);
+    gl.DeleteTextures(1, &shadowTex_);
+    gl.DeleteProgram(meshProgram_);
+    gl.DeleteProgram(depthProgram_);
+    gl.DeleteProgram(skyProgram_);
+}
+
 bool GlRenderer::Init(bool glslEs, std::string& error) {
-    version_ = glslEs ? "#version 300 es\n" : "#version 330 core\n";
-    meshProgram_ = Compile(kMeshVertex, kMeshFragment, "mesh", error);
-    depthProgram_ = meshProgram_ ? Compile(kDepthVertex, kDepthFragment, "shadow", error) : 0;
-    skyProgram_ = depthProgram_ ? Compile(kSkyVertex, kSkyFragment, "sky", error) : 0;
+    const char* version = glslEs ? "#version 300 es\n" : "#version 330 core\n";
+    meshProgram_ = CompileProgram(version, kMeshVertex, kMeshFragment, "mesh", error);
+    depthProgram_ = meshProgram_ ? CompileProgram(version, kDepthVertex, kDepthFragment, "shadow", error) : 0;
+    skyProgram_ = depthProgram_ ? CompileProgram(version, kSkyVertex, kSkyFragment, "sky", error) : 0;
     if (!skyProgram_) return false;
 
     auto loc = [&](GLuint p, const char* n) { return gl.GetUniformLocation(p, n); };
@@ -632,7 +633,7 @@ public:
         gl.DeleteProgram(program_);
     }
 
-    bool Init() {
+    bool Init(std::string& error) {
         const char* version = glslEs_ ? "#version 300 es\n" : "#version 330 core\n";
         const char* vs = R"(
 layout(location = 0) in vec2 aPos;
@@ -655,24 +656,8 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
-        GLuint stages[2] = {gl.CreateShader(GL_VERTEX_SHADER), gl.CreateShader(GL_FRAGMENT_SHADER)};
-        const char* sources[2] = {vs, fs};
-        program_ = gl.CreateProgram();
-        bool ok = true;
-        for (int i = 0; i < 2; ++i) {
-            const char* parts[] = {version, sources[i]};
-            gl.ShaderSource(stages[i], 2, parts, nullptr);
-            gl.CompileShader(stages[i]);
-            GLint compiled = 0;
-            gl.GetShaderiv(stages[i], GL_COMPILE_STATUS, &compiled);
-            ok = ok && compiled;
-            gl.AttachShader(program_, stages[i]);
-        }
-        gl.LinkProgram(program_);
-        for (GLuint st : stages) gl.DeleteShader(st);
-        GLint linked = 0;
-        gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-        if (!ok || !linked) return false;
+        program_ = CompileProgram(version, vs, fs, "UI", error);
+        if (!program_) return false;
         uProj_ = gl.GetUniformLocation(program_, "uProj");
         uTexture_ = gl.GetUniformLocation(program_, "uTexture");
         gl.GenVertexArrays(1, &vao_);
@@ -788,10 +773,11 @@ bool DrawGuiLists(const ImDrawData* data) {
     if (!g_glLoaded || g_guiDrawerFailed) return false;
     if (!g_guiDrawer) {
         g_guiDrawer = std::make_unique<GuiDrawer>(g_glslEs);
-        if (!g_guiDrawer->Init()) {
+        std::string error;
+        if (!g_guiDrawer->Init(error)) {
             g_guiDrawer.reset();
             g_guiDrawerFailed = true;
-            Log::Warning("the UI's own GL drawing does not start; ImGui's backend draws it");
+            Log::Warning("the UI's own GL drawing does not start ({}); ImGui's backend draws it", error);
             return false;
         }
     }

@@ -122,6 +122,7 @@ void CameraWorldBorders::UpdatePosition(const engine::Vector3& position) {
 void CameraConstantWidth::Describe(engine::TypeInfo<CameraConstantWidth>& t) {
     t.Field("DefaultResolution", &CameraConstantWidth::DefaultResolution);
     t.Field("WidthOrHeight", &CameraConstantWidth::WidthOrHeight);
+    t.Field("KeepHeightWhenWider", &CameraConstantWidth::KeepHeightWhenWider);
 }
 ENGINE_REGISTER_COMPONENT(CameraConstantWidth)
 
@@ -136,8 +137,8 @@ void CameraConstantWidth::Start() {
 
 void CameraConstantWidth::Update() {
     if (!componentCamera) return;
-    const float w = std::clamp(WidthOrHeight, 0.0f, 1.0f);
     const float aspect = componentCamera->Aspect();
+    const float w = KeepHeightWhenWider && aspect > targetAspect ? 1.0f : std::clamp(WidthOrHeight, 0.0f, 1.0f);
     if (componentCamera->orthographic) {
         const float s = initialSize * (targetAspect / aspect);
         componentCamera->orthographicSize = s + (initialSize - s) * w;

@@ -14,6 +14,9 @@ class CameraConstantWidth : public engine::Behaviour {
 public:
     engine::Vector2 DefaultResolution{720, 1280};
     float WidthOrHeight = 0;  // 0 keeps the width, 1 the height
+    /// On screens wider than the designed shape, keep the designed height instead, so that the view
+    /// ahead stays whole and only the sides widen (a landscape desktop window).
+    bool KeepHeightWhenWider = false;
 
     void SetOrthographicSize(float size) { initialSize = size; }
     void Start() override;

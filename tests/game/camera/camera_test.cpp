@@ -182,13 +182,16 @@ TEST(CameraShaker, ASecondShakeCompletesTheFirstAtOnce) {
 TEST(CameraConstantWidth, KeepsTheDesignedWidthOrHeightVisible) {
     const float designedAspect = 720.0f / 1280.0f;
     const auto halfTan = [](float fovDegrees) { return std::tan(fovDegrees * engine::kDeg2Rad / 2); };
-    const struct { int w, h; float widthOrHeight; bool ortho; } cases[] = {
+    const struct { int w, h; float widthOrHeight; bool ortho; bool keepHeightWhenWider = false; } cases[] = {
         {720, 1280, 0, false},   // the designed shape: unchanged
         {1280, 720, 0, false},   // wider: the vertical field narrows
         {600, 1300, 0, false},   // taller: it widens
         {1280, 720, 1, false},   // keep the height: unchanged
         {1280, 720, 0, true},    // orthographic, wider: the size shrinks
         {1280, 720, 1, true},
+        {1280, 720, 0, false, true},  // wider, keeping the height when wider: unchanged
+        {1280, 720, 0, true, true},
+        {600, 1300, 0, false, true},  // taller still keeps the width
     };
     for (const auto& c : cases) {
         TestWorld w;
@@ -196,18 +199,20 @@ TEST(CameraConstantWidth, KeepsTheDesignedWidthOrHeightVisible) {
         auto* obj = w.Spawn(std::string(R"({ "name": "Cam", "components": [ { "type": "Camera", "fieldOfView": 60,
             "orthographicSize": 5, "orthographic": )") + (c.ortho ? "true" : "false") +
                             R"( }, { "type": "CameraConstantWidth", "WidthOrHeight": )" +
-                            std::to_string(c.widthOrHeight) + " } ] }");
+                            std::to_string(c.widthOrHeight) + R"(, "KeepHeightWhenWider": )" +
+                            (c.keepHeightWhenWider ? "true" : "false") + " } ] }");
         ASSERT_NE(obj, nullptr);
         w.Step(1);
         auto* cam = obj->GetComponent<engine::Camera>();
         const float aspect = float(c.w) / float(c.h);
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " widthOrHeight " << c.widthOrHeight
                                         << (c.ortho ? " ortho" : " perspective"));
+        const bool keepsHeight = c.widthOrHeight == 1 || (c.keepHeightWhenWider && aspect > designedAspect);
         if (c.ortho) {
             const float visibleWidth = 2 * cam->orthographicSize * aspect;
-            if (c.widthOrHeight == 0) EXPECT_NEAR(visibleWidth, 2 * 5 * designedAspect, 1e-3f);
+            if (!keepsHeight) EXPECT_NEAR(visibleWidth, 2 * 5 * designedAspect, 1e-3f);
             else EXPECT_NEAR(cam->orthographicSize, 5, 1e-4f);
-        } else if (c.widthOrHeight == 0) {
+        } else if (!keepsHeight) {
             // The horizontal half-angle's tangent is what the designed screen showed.
             EXPECT_NEAR(halfTan(cam->fieldOfView) * aspect, halfTan(60) * designedAspect, 1e-4f);
             if (aspect > designedAspect) EXPECT_LT(cam->fieldOfView, 60);

@@ -40,6 +40,7 @@ struct Goal {
     const char* counter;
     double limit;           // measured ≤ limit meets the goal
     const char* text;
+    const char* beside = nullptr;  // a counter printed after the verdict, for comparison
 };
 const Goal kGoals[] = {
     {"BM_GameRagdolls", "ratio", 1.05, "ratio <= 1.05 vs bare Bullet"},
@@ -50,7 +51,10 @@ const Goal kGoals[] = {
     {"BM_LevelLoad/", "median_ms", 15, "level load <= 15 ms"},
     {"BM_SteadyAllocations", "allocs_per_frame", 0, "0 allocations/frame"},
     {"BM_RenderSubmit", "p99_ms", 0.5, "submit p99 <= 0.5 ms"},
-    {"BM_WindowedMemory", "rss_mb", 120, "resident <= 120 MB"},
+    {"BM_WindowedFrame", "median_ms", 8.3, "windowed frame median <= 8.3 ms", "bare_median_ms"},
+    {"BM_WindowedFrame", "p99_ms", 12, "windowed frame p99 <= 12 ms", "bare_p99_ms"},
+    {"BM_WindowedFrame", "cpu_ms_per_frame", 16, "windowed CPU <= 16 ms/frame", "bare_cpu_ms_per_frame"},
+    {"BM_WindowedMemory", "game_share_mb", 25, "game over bare window <= 25 MB", "bare_rss_mb"},
     {"BM_CatchUpFrame", "max_ms", 8.3, "catch-up frame <= 8.3 ms"},
 };
 
@@ -58,6 +62,7 @@ struct Row {
     std::string name;
     const Goal* goal;
     double value = NAN;
+    double beside = NAN;
     bool failed = false;
 };
 
@@ -76,6 +81,10 @@ public:
                 row.failed = r.error_occurred;
                 auto it = r.counters.find(g.counter);
                 if (it != r.counters.end()) row.value = double(it->second);
+                if (g.beside) {
+                    auto b = r.counters.find(g.beside);
+                    if (b != r.counters.end()) row.beside = double(b->second);
+                }
                 rows.push_back(row);
             }
         }
@@ -126,7 +135,9 @@ int main(int argc, char** argv) {
         }
         const char* verdict = r.failed || std::isnan(r.value) ? "not measured"
                               : r.value <= r.goal->limit + 1e-12 ? "met" : "MISSED";
-        std::printf("%-44s %-32s %s  %s (%s)\n", r.name.c_str(), r.goal->text, measured, verdict, r.goal->counter);
+        char beside[64] = "";
+        if (!std::isnan(r.beside)) std::snprintf(beside, sizeof beside, "  %s %.3f", r.goal->beside, r.beside);
+        std::printf("%-44s %-32s %s  %s (%s)%s\n", r.name.c_str(), r.goal->text, measured, verdict, r.goal->counter, beside);
     }
     return 0;
 }

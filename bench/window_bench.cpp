@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,35 @@ int UiDrawCalls() {
     return n;
 }
 
+// CPU seconds of the whole process, every thread (the driver's and the rasteriser's included).
+double ProcessCpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
+// Wall times of frames and the process's CPU time over them.
+struct FrameTimes {
+    std::vector<double> wall;
+    double cpu = 0;
+
+    template <class F>
+    void Run(int warmUp, int frames, F&& frame) {
+        for (int i = 0; i < warmUp; ++i) frame();
+        wall.reserve(size_t(frames));
+        const double cpu0 = ProcessCpuSeconds();
+        for (int i = 0; i < frames; ++i) {
+            const double t0 = WallSeconds();
+            frame();
+            wall.push_back(WallSeconds() - t0);
+        }
+        cpu = ProcessCpuSeconds() - cpu0;
+    }
+    double Median() const { return Quantile(wall, 0.5) * 1e3; }
+    double P99() const { return Quantile(wall, 0.99) * 1e3; }
+    double CpuPerFrame() const { return wall.empty() ? 0 : cpu / double(wall.size()) * 1e3; }
+};
+
 long ResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -148,6 +178,47 @@ void BM_RenderSubmit(benchmark::State& state) {
     state.counters["draw_calls"] = frames ? draws / frames : 0;
     state.counters["ui_draw_calls"] = frames ? uiDraws / frames : 0;
     state.counters["triangles"] = frames ? triangles / frames : 0;
+}
+
+// The frame a player gets: the game in the window (offscreen, the driver's software rasteriser)
+// with the automatic player on the heaviest level, unpaced, each frame from its input to its
+// swap. The swap waits for the frame before it to be drawn (the game runs at most one frame
+// ahead of the GL), so in the steady state a frame's wall time is what drawing it costs. CPU is
+// the whole process's over all its threads. Beside it, the same window only clearing and
+// swapping: the floor of this driver.
+void BM_WindowedFrame(benchmark::State& state) {
+    constexpr int kWarmUp = 120, kFrames = 600;
+    auto platform = OpenWindow();
+    if (!platform) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    FrameTimes bare;
+    bare.Run(kWarmUp, kFrames, [&] {
+        glClearColor(0.8f, 0.9f, 1.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        platform->Present();
+    });
+    std::string error;
+    BootedGame game(Windowed(*platform), [&](engine::World& w) { return platform->Attach(w, error); });
+    if (!game.ok() || HeaviestThree().empty() || !game.PlayLevel(HeaviestThree()[0])) {
+        state.SkipWithError("the game did not boot in the window");
+        return;
+    }
+    FrameTimes frames;
+    for (auto _ : state) {
+        frames.Run(kWarmUp, kFrames, [&] {
+            if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(HeaviestThree()[0]);
+            WindowFrame(*platform, game);
+            platform->Present();
+        });
+    }
+    state.counters["median_ms"] = frames.Median();
+    state.counters["p99_ms"] = frames.P99();
+    state.counters["cpu_ms_per_frame"] = frames.CpuPerFrame();
+    state.counters["bare_median_ms"] = bare.Median();
+    state.counters["bare_p99_ms"] = bare.P99();
+    state.counters["bare_cpu_ms_per_frame"] = bare.CpuPerFrame();
 }
 
 // Starts `args` with `env` added, its standard output discarded, and samples its resident memory
@@ -209,6 +280,7 @@ void BM_WindowedMemory(benchmark::State& state) {
 
 void RegisterWindowBenchmarks() {
     benchmark::RegisterBenchmark("BM_RenderSubmit", BM_RenderSubmit)->Iterations(600)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_WindowedFrame", BM_WindowedFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_WindowedMemory", BM_WindowedMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/game_access.h"
+#include "app/screen_sensor.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
@@ -78,10 +79,15 @@ void AutoPlayer::BeforeFrame(engine::World& world) {
     const bool playing = game && level && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>() &&
                          level->IsPlay() && level->State() == Game::Level::GameState::Play;
     if (playing && skill_ > 0) {
-        Play(world, *level);
+        if (kind_ == PlayerKind::Newcomer) {
+            PlayAsNewcomer(world, *level);
+        } else {
+            Play(world, *level);
+        }
         return;
     }
-    if (grip_ == Grip::Held) world.Get<engine::Input>().Script().Release();
+    if (grip_ == Grip::Held || hand_.FingerDown()) world.Get<engine::Input>().Script().Release();
+    hand_.Reset();
     grip_ = Grip::Up;
     anchored_ = false;
     striking_ = chosen_ = nullptr;
@@ -157,6 +163,19 @@ void AutoPlayer::Play(engine::World& world, Game::Level& level) {
     const engine::Vector2 goal = Decide(now);
     engine::Vector2 screen;
     if (ScreenPointFor(world, goal.x, goal.y, screen)) script.MoveTo(screen, 1);
+}
+
+void AutoPlayer::PlayAsNewcomer(engine::World& world, Game::Level& level) {
+    // The hand sees the screen and nothing else; what it does goes in as a person's input.
+    if (!LookAtScreen(world, level, view_)) return;
+    const FingerAction a = hand_.Update(view_, world.GetTime().unscaledTime);
+    engine::ScriptedInput& script = world.Get<engine::Input>().Script();
+    switch (a.kind) {
+        case FingerAction::Kind::None: break;
+        case FingerAction::Kind::Press: script.Press(a.at); break;
+        case FingerAction::Kind::Move: script.MoveTo(a.at, 1); break;
+        case FingerAction::Kind::Release: script.Release(); break;
+    }
 }
 
 engine::Vector2 AutoPlayer::Decide(double now) {

@@ -66,7 +66,7 @@ Outcome Play(const Options& o, const Job& job) {
         prefabs->isDemo = true;
         game->StateMachine->Enter<Infrastructure::States::ResetState>();
     }
-    AutoPlayer player(nullptr, job.seed, o.skill);
+    AutoPlayer player(nullptr, job.seed, o.skill, o.player);
     LevelWatch watch(nullptr);
     auto& time = world.GetTime();
     while (watch.Results().empty() && time.unscaledTime < kGiveUpSeconds + 5 && !world.QuitRequested()) {
@@ -198,7 +198,8 @@ int CheckLevels(const Options& o) {
     }
     const std::vector<Outcome> results = RunAll(o, jobs);
 
-    std::printf("skill %.2f, %d seed%s\n", o.skill, o.seeds, o.seeds == 1 ? "" : "s");
+    const bool expert = o.player == PlayerKind::Expert;
+    std::printf("%s, skill %.2f, %d seed%s\n", expert ? "expert" : "newcomer", o.skill, o.seeds, o.seeds == 1 ? "" : "s");
     std::printf("%-22s %6s %8s %10s\n", "template", "wins", "mean s", "knock-outs");
     bool neverWon = false;
     for (size_t i = 0; i < selected.size(); ++i) {
@@ -216,8 +217,9 @@ int CheckLevels(const Options& o) {
                     double(kos) / o.seeds);
     }
     std::fflush(stdout);
-    if (neverWon && o.skill >= 1) {
-        std::fprintf(stderr, "springfist: a level was never won at skill 1\n");
+    // Only the expert at its best vouches that every level can be won.
+    if (neverWon && o.skill >= 1 && expert) {
+        std::fprintf(stderr, "springfist: a level was never won by the expert at skill 1\n");
         return 1;
     }
     return 0;

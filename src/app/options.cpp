@@ -44,6 +44,9 @@ std::string Usage() {
            "  --size WxH             window size in pixels (default 540x960)\n"
            "  --autoplay             let the automatic player play\n"
            "  --seed N               random seed of the automatic player and the game (default 1)\n"
+           "  --player NAME          the automatic player of --autoplay and --check-levels: expert\n"
+           "                         (knows the game; the default) or newcomer (plays from the\n"
+           "                         screen with a person's reaction, speed and aim)\n"
            "  --skill S              how well the automatic player plays, 0 (only taps buttons) to 1\n"
            "                         (its best; default 1)\n"
            "  --record FILE          write the run's input (pointer events by frame, seed, start level)\n"
@@ -155,6 +158,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!v) return r;
             if (!ParseDouble(*v, o.skill) || o.skill < 0 || o.skill > 1) {
                 r.error = "--skill: expected a number from 0 to 1, got '" + *v + "'";
+                return r;
+            }
+        } else if (a == "--player") {
+            const std::string* v = value("expert or newcomer");
+            if (!v) return r;
+            if (*v == "expert") {
+                o.player = PlayerKind::Expert;
+            } else if (*v == "newcomer") {
+                o.player = PlayerKind::Newcomer;
+            } else {
+                r.error = "--player: expected expert or newcomer, got '" + *v + "'";
                 return r;
             }
         } else if (a == "--record" || a == "--replay") {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/player_kind.h"
+
 namespace app {
 
 struct Options {
@@ -22,6 +24,7 @@ struct Options {
     bool autoplay = false;
     std::optional<int> seed;         // the automatic player's and the world's random seed
     double skill = 1;                // the automatic player: 0 only taps buttons, 1 plays its best
+    PlayerKind player = PlayerKind::Expert;  // which automatic player plays
     std::string record;              // write the run's input to this file
     std::string replay;              // play the input of this file back
     bool checkLevels = false;        // play every level template headless and print a table

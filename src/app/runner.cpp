@@ -67,7 +67,7 @@ engine::WorldOptions MakeWorldOptions(const Options& o) {
 // per-level lines. The loops below call Before and After around every frame.
 class Session {
 public:
-    Session(const Options& o, engine::World& world) : o_(o), world_(world), autoplay_(nullptr, o.seed.value_or(1), o.skill) {}
+    Session(const Options& o, engine::World& world) : o_(o), world_(world), autoplay_(nullptr, o.seed.value_or(1), o.skill, o.player) {}
     ~Session() {
         if (auto* input = world_.Find<engine::Input>()) input->SetEventObserver({});
     }

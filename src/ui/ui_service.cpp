@@ -67,9 +67,11 @@ void UIService::ShowGameScreen() {
     uiManager->gameScreen->Object().SetActive(true);
 }
 
-void UIService::ShowCompleteLevelScreen() {
+void UIService::ShowCompleteLevelScreen(std::optional<int> earnedMoney) {
     hapticService->MediumImpact();
     HideAll();
+    if (earnedMoney)
+        uiManager->completeLevelScreen->SetStars(::UI::Screens::CompleteLevelScreen::GetStars(*earnedMoney));
     uiManager->completeLevelScreen->Object().SetActive(true);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+
 // Shows and hides the five screens and feeds the in-game progress bar.
+
+#include <optional>
 
 #include "flow/states/state_types.h"
 #include "services/i_service.h"
@@ -28,7 +31,10 @@ public:
     void HideAll();
     void ShowMainScreen();
     void ShowGameScreen();
-    void ShowCompleteLevelScreen();
+    /// Shows the completion screen over a hidden rest. With `earnedMoney` (the money the win just
+    /// added) it first lights the stars whose amount that is, so the screen counts what the player
+    /// got; without, it shows the stars last set on the screen.
+    void ShowCompleteLevelScreen(std::optional<int> earnedMoney = std::nullopt);
     void ShowFailLevelScreen();
     /// Shows settings over whatever is shown.
     void ShowSettingsScreen();

@@ -78,7 +78,12 @@ TEST(GameFlow, RunningToTheFinishWinsAndTheNextTapLoadsTheNextLevel) {
     EXPECT_EQ(f.Prefs().GetInt("level", 0), 2);
     EXPECT_EQ(f.Prefs().GetInt("money", 0), 30);
 
-    f.World().StepSeconds(2.1);  // the next button accepts clicks once its animation is over
+    f.World().StepSeconds(3.0);  // the next button accepts clicks once its animation is over
+    // The screen counts what the win added: three stars lit, "+30", and the total it reached.
+    EXPECT_EQ(LabelText(f, "Canvas/CompleteLevelScreen/Block/Score"), "+30");
+    EXPECT_EQ(LabelText(f, "Canvas/CompleteLevelScreen/MoneyBlock/Money"), "30");
+    for (const char* star : {"Star1On", "Star2On", "Star3On"})
+        EXPECT_TRUE(f.Shown(std::string("Canvas/CompleteLevelScreen/Block/") + star)) << star;
     f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
     EXPECT_TRUE(f.In<GameIdleState>());
     f.World().Step(1);
@@ -171,7 +176,7 @@ TEST(GameFlow, WinningTheLastLevelNumberKeepsItAndTheGameGoesOn) {
     ASSERT_TRUE(f.In<GameWinState>());
     EXPECT_EQ(f.Prefs().GetInt("level", 0), Infrastructure::Progress::kMaxLevel);
     EXPECT_EQ(f.Prefs().GetInt("money", 0), INT32_MAX) << "money stops at the largest sum";
-    f.World().StepSeconds(2.1);
+    f.World().StepSeconds(2.5);  // one star for the 10 it could still add
     f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
     EXPECT_TRUE(f.In<GameIdleState>());
     f.World().Step(1);

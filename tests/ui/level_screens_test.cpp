@@ -49,8 +49,23 @@ TEST(CompleteLevelScreen, ShowsTheLevelJustWonAndTheTotal) {
     WinLevel(f, 4, 1220);
     EXPECT_EQ(f.Data().level(), 5);
     EXPECT_EQ(f.Label("Canvas/CompleteLevelScreen/Block/Level"), "LEVEL 4");
-    EXPECT_EQ(f.Label(kMoney), "1250");
+    // The win lights the stars whose amount is what it added, and the screen counts that up.
+    EXPECT_EQ(f.Screens().completeLevelScreen->Stars(), 3);
+    EXPECT_EQ(f.Label(kMoney), "1220");
     EXPECT_EQ(f.Label(kScore), "+0");
+    f.World().StepSeconds(3.0);
+    EXPECT_EQ(f.Label(kMoney), "1250");
+    EXPECT_EQ(f.Label(kScore), "+30");
+}
+
+TEST(CompleteLevelScreen, AWinNearTheLargestSumCountsOnlyWhatItAdded) {
+    ScreenFixture f;
+    WinLevel(f, 4, INT32_MAX - 10);
+    EXPECT_EQ(f.Data().money(), INT32_MAX);
+    EXPECT_EQ(f.Screens().completeLevelScreen->Stars(), 1);
+    f.World().StepSeconds(3.0);
+    EXPECT_EQ(f.Label(kScore), "+10");
+    EXPECT_EQ(f.Label(kMoney), std::to_string(INT32_MAX));
 }
 
 // Walks the screen's whole animation frame by frame for several star counts and checks when
@@ -63,8 +78,10 @@ TEST(CompleteLevelScreen, StarsCountUpAndLockFollowTheTimeline) {
         SCOPED_TRACE("Stars " + std::to_string(c.stars));
         ScreenFixture f;
         auto& screen = *f.Screens().completeLevelScreen;
-        screen.SetStars(c.stars);
         WinLevel(f, 1, 100);
+        // Shown again with the stars set by hand: the screen's own timeline for any count.
+        screen.SetStars(c.stars);
+        f.UI().ShowCompleteLevelScreen();
         const int total = 130, earned = 10 * c.lit;
         const double shown = Now(f);
         EXPECT_EQ(f.Label(kMoney), std::to_string(total - earned));
@@ -118,7 +135,7 @@ TEST(CompleteLevelScreen, NextButtonAcceptsTheFirstTapAfterTheAnimation) {
     ScreenFixture f;
     WinLevel(f, 2, 0);
     const int clicks = f.Clicks();
-    f.World().StepSeconds(1.9);  // the button is zooming in but still locked
+    f.World().StepSeconds(2.8);  // three stars: the button is zooming in but still locked
     ASSERT_GT(f.Scale(kNext).x, 0.5f);
     f.TapOn(kNext);
     EXPECT_TRUE(f.In<GameWinState>());

@@ -181,9 +181,10 @@ void GameWinState::Enter() {
     Progress& progress = dataService->Data();
     // The last level number stays the last one, and money stops at the largest storable sum.
     progress.level(std::min(progress.level(), Progress::kMaxLevel - 1) + 1);
-    progress.money(Progress::AddMoney(progress.money(), kWinReward));
+    const int moneyBefore = progress.money();
+    progress.money(Progress::AddMoney(moneyBefore, kWinReward));
     dataService->Save();
-    uiService->ShowCompleteLevelScreen();
+    uiService->ShowCompleteLevelScreen(progress.money() - moneyBefore);
 }
 
 void GameWinState::Exit() {}

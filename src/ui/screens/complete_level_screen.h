@@ -46,6 +46,8 @@ public:
               Services::Audio::AudioService* audioService);
     /// The stars clamped to [0, 3], times 10.
     static int GetMoney(int stars);
+    /// The stars whose amount is `money` (0 to 3): the inverse of GetMoney.
+    static int GetStars(int money);
     void OnClickNextLevel();
     void EnableAnimation();
     void Reset() {}

@@ -265,6 +265,7 @@ void CompleteLevelScreen::Init(Infrastructure::States::GameStateMachine* machine
 }
 
 int CompleteLevelScreen::GetMoney(int s) { return std::clamp(s, 0, 3) * 10; }
+int CompleteLevelScreen::GetStars(int money) { return std::clamp(money / 10, 0, 3); }
 
 void CompleteLevelScreen::OnEnable() {
     const auto& progress = dataService->Data();

@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "springfist: %s\n%s", parsed.error.c_str(), app::Usage().c_str());
         return 2;
     }
+    if (parsed.options.version) {
+        std::printf("springfist %s\n", app::Version());
+        return 0;
+    }
     if (parsed.options.help) {
         std::fputs(app::Usage().c_str(), stdout);
         return 0;

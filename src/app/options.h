@@ -31,6 +31,7 @@ struct Options {
     int seeds = 3;                   // --check-levels: runs per level template, seeds 1..N
     std::vector<std::string> onlyLevels;  // --check-levels: these templates only (empty: all)
     bool help = false;
+    bool version = false;            // print the version and exit
 };
 
 struct ParseResult {
@@ -42,5 +43,7 @@ struct ParseResult {
 ParseResult ParseOptions(const std::vector<std::string>& args);
 /// The usage text printed by --help and after a bad option.
 std::string Usage();
+/// The game's version, "MAJOR.MINOR.PATCH" (the build's project version).
+const char* Version();
 
 }  // namespace app

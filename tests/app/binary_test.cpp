@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "app/options.h"
@@ -65,6 +66,16 @@ TEST(Binary, HelpPrintsTheUsageAndExitsZero) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, app::Usage());
     EXPECT_NE(r.output.find("--headless"), std::string::npos);
+}
+
+TEST(Binary, VersionPrintsTheGameVersionAndExitsZero) {
+    const Outcome r = RunGame("--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, std::string("springfist ") + app::Version() + "\n");
+    EXPECT_TRUE(std::regex_match(app::Version(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << app::Version();
+    const Outcome spelled = RunGame("--headless --frames=5 --data-dir='" + DataDir() + "'");
+    EXPECT_EQ(spelled.exitCode, 0) << spelled.output;
+    fs::remove_all(DataDir());
 }
 
 TEST(Binary, WithoutADisplayItSaysHowToRunHeadlessAndExitsOne) {

@@ -51,6 +51,17 @@ TEST(Options, GoodValuesAreParsed) {
         {{"--help"}, [](const Options& o) { return o.help; }},
         {{"-h"}, [](const Options& o) { return o.help; }},
         {{"--headless", "--help"}, [](const Options& o) { return o.help; }},  // help needs no frame count
+        {{"--version"}, [](const Options& o) { return o.version && !o.help; }},
+        {{"-V", "--headless"}, [](const Options& o) { return o.version; }},  // nor does the version
+        // The value after '=' is the same as the next word; an empty value after '=' is a value too.
+        {{"--headless", "--frames=10"}, [](const Options& o) { return o.headless && o.frames == 10; }},
+        {{"--size=720x1280", "--seed=3", "--skill=0.25"},
+         [](const Options& o) { return o.width == 720 && o.height == 1280 && o.seed == 3 && o.skill == 0.25; }},
+        {{"--scene=a=b.json"}, [](const Options& o) { return o.scene == "a=b.json"; }},
+        {{"--check-levels", "--levels=start-1"},
+         [](const Options& o) { return o.onlyLevels == std::vector<std::string>{"start-1"}; }},
+        // A value may look like an option: it is still the value of the option before it.
+        {{"--scene", "--mute"}, [](const Options& o) { return o.scene == "--mute" && !o.mute; }},
     };
     for (const auto& c : cases) {
         const auto r = ParseOptions(c.args);
@@ -99,6 +110,13 @@ TEST(Options, BadArgumentsGiveOneLineErrors) {
         {{"--check-levels", "--frames", "4"},
          "--check-levels runs on its own: it takes no --record, --frames, --seconds or --screenshot"},
         {{"--frames", "5"}, "--frames and --seconds need --headless"},
+        {{"--headless", "--frames=lots"}, "--frames: expected a whole number of frames >= 0, got 'lots'"},
+        {{"--data-dir="}, "--data-dir: expected a directory, got an empty name"},
+        {{"--mute=yes"}, "--mute takes no value, got '--mute=yes'"},
+        {{"--bogus=1"}, "unknown option '--bogus=1'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--s", "1"}, "unknown option '--s'"},  // an abbreviation of several options
+        {{"--mute", "--", "--headless"}, "unknown option '--headless'"},
     };
     for (const auto& c : cases) {
         const auto r = ParseOptions(c.args);

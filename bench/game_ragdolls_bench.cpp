@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
-#include "engine/physics/physics_detail.h"
+#include "engine/physics/physics_test_hook.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "game/enemies/enemy_behaviour.h"
@@ -43,20 +43,19 @@
 
 namespace {
 
-using engine::detail::PhysicsImpl;
+namespace hook = engine::physics_test_hook;
 
 struct BareCopy {
     struct Filter : btOverlapFilterCallback {
-        const PhysicsImpl* impl = nullptr;
+        engine::PhysicsWorld* physics = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
             if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
                 !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) {
                 return false;
             }
             // The copies carry the originals' user indices: the same rules decide.
-            const auto* a = impl->ObjectOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-            const auto* b = impl->ObjectOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-            return !a || !b || PhysicsImpl::PairAllowed(*a, *b);
+            return hook::PairAllowed(*physics, *static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                     *static_cast<const btCollisionObject*>(p1->m_clientObject));
         }
     };
     btDefaultCollisionConfiguration config;
@@ -71,13 +70,13 @@ struct BareCopy {
     const btDiscreteDynamicsWorld* source = nullptr;
     std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;
 
-    explicit BareCopy(const PhysicsImpl& impl) {
-        btDiscreteDynamicsWorld& src = impl.BulletWorld();
+    explicit BareCopy(engine::PhysicsWorld& physics) {
+        btDiscreteDynamicsWorld& src = hook::BulletWorld(physics);
         source = &src;
         world.setGravity(src.getGravity());
         world.setForceUpdateAllAabbs(false);
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
-        filter.impl = &impl;
+        filter.physics = &physics;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         auto& array = src.getCollisionObjectArray();
         for (int i = 0; i < array.size(); ++i) {
@@ -212,9 +211,9 @@ struct BareCopy {
     }
 };
 
-int AwakeBodies(const PhysicsImpl& impl) {
+int AwakeBodies(engine::PhysicsWorld& physics) {
     int n = 0;
-    auto& array = impl.BulletWorld().getCollisionObjectArray();
+    auto& array = hook::BulletWorld(physics).getCollisionObjectArray();
     for (int i = 0; i < array.size(); ++i) {
         const btRigidBody* b = btRigidBody::upcast(array[i]);
         if (b && !b->isStaticOrKinematicObject() && b->isActive()) ++n;
@@ -290,7 +289,7 @@ static void BM_GameRagdolls(benchmark::State& state) {
             auto& physics = world.Get<engine::PhysicsWorld>();
             // The knock-out takes effect in our world's next step; then the copy is made.
             world.FixedStep();
-            BareCopy bare(physics.Impl());
+            BareCopy bare(physics);
             const float dt = world.GetTime().fixedDeltaTime;
             double runOurs = 0, runBare = 0;
             for (int i = 0; i < kSteps; ++i) {
@@ -324,7 +323,7 @@ static void BM_GameRagdolls(benchmark::State& state) {
             sa += runOurs;
             sb += runBare;
             ratios.push_back(runBare > 0 ? runOurs / runBare : 0);
-            awakeOurs += AwakeBodies(physics.Impl());
+            awakeOurs += AwakeBodies(physics);
             awakeBare += bare.Awake();
         }
         const double n = double(ours.size());

@@ -1,7 +1,8 @@
 # Checks the includes of every source under ROOT/src against the layers:
 #   - game code (flow, services, game, ui) and the app include no SDL, GL, Bullet, SQLite, ImGui,
 #     stb or JSON header: only the engine's .cpp files may;
-#   - engine headers include no third-party header but GLM's and fmt's (they are the engine's API);
+#   - engine headers include no third-party header but GLM's and fmt's (they are the engine's API),
+#     except the headers in a facility's internal/ folder, which only that facility includes;
 #   - the engine includes no game or app code, and climbs out of its folder with no "../";
 #   - services include nothing from the game flow (the registry's IService, the scene singletons'
 #     base and the audio manager live in services/);
@@ -40,8 +41,15 @@ foreach(file IN LISTS sources)
       continue()
     endif()
     set(target "${CMAKE_MATCH_1}")
+    if(target MATCHES "^(engine/[^/]+/)internal/")
+      string(LENGTH "${CMAKE_MATCH_1}" owner_length)
+      string(SUBSTRING "${rel}" 0 ${owner_length} owner)
+      if(NOT owner STREQUAL CMAKE_MATCH_1)
+        report("${file}" "includes \"${target}\"; only ${CMAKE_MATCH_1} includes its internal/ headers")
+      endif()
+    endif()
     if(layer STREQUAL "engine")
-      if(isHeader AND target MATCHES "${THIRD_PARTY}")
+      if(isHeader AND target MATCHES "${THIRD_PARTY}" AND NOT rel MATCHES "^engine/[^/]+/internal/")
         report("${file}" "the engine header includes <${target}>; third-party headers belong in the engine's .cpp files")
       endif()
       if(target MATCHES "${GAME_FOLDERS}")

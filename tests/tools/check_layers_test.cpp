@@ -58,6 +58,9 @@ TEST(LayerCheck, IncludesAcrossALayerFailAndNameTheFile) {
         {"src/game/props/crate.h", "\"flow/service_types.h\""},
         {"src/ui/ui_service.cpp", "\"flow/managers/prefab_manager.h\""},
         {"src/ui/screens/main_screen.h", "\"flow/states_extra.h\""},
+        {"src/game/level.cpp", "\"engine/physics/internal/physics_detail.h\""},
+        {"src/engine/render/mesh.cpp", "\"engine/physics/internal/bullet_support.h\""},
+        {"src/engine/physics_extra/joint.cpp", "\"engine/physics/internal/physics_detail.h\""},
     };
     for (const auto& c : broken) {
         TempDir dir;
@@ -75,6 +78,8 @@ TEST(LayerCheck, EngineSourcesAndGameCodeOnEngineHeadersPass) {
     Write(dir, "src/engine/physics/body.cpp", "#include <btBulletDynamicsCommon.h>\n#include <SDL.h>\n");
     Write(dir, "src/engine/assets/load.cpp", "#include <nlohmann/json.hpp>\n#include \"engine/ui/button.h\"\n");
     Write(dir, "src/engine/core/math.h", "#include <glm/glm.hpp>\n#include <fmt/format.h>\n");
+    Write(dir, "src/engine/physics/internal/bullet_support.h", "#include <btBulletDynamicsCommon.h>\n");
+    Write(dir, "src/engine/physics/world.cpp", "#include \"engine/physics/internal/bullet_support.h\"\n");
     Write(dir, "src/game/arm/fist.cpp",
           "#include <vector>\n#include \"engine/physics/rigid_body.h\"\n#include \"game/level.h\"\n"
           "#include \"ui/ui_service.h\"\n#include <glm/glm.hpp>\n#include \"flow/states/game_state_machine.h\"\n"

@@ -4,7 +4,7 @@
 
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics_detail.h"
+#include "engine/physics/internal/physics_detail.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"

@@ -13,7 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_detail.h"
+#include "engine/physics/internal/physics_detail.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_detail.h"
+#include "engine/physics/internal/physics_detail.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 

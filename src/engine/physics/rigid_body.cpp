@@ -7,7 +7,7 @@
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_detail.h"
+#include "engine/physics/internal/physics_detail.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"

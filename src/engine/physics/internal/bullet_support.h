@@ -1,0 +1,212 @@
+#pragma once
+// Internal to src/engine/physics: our subclasses of Bullet's world, dispatcher, pair cache and
+// solver, the body pool and the conversions between our math types and Bullet's.
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/internal/physics_detail.h"
+
+namespace engine {
+namespace detail {
+
+/// Once per process, before the first world: fills Bullet's free lists for a busy level.
+void WarmBulletBlocksOnce();
+
+// The bones a ragdoll's list has room for before it grows (a character has about a dozen).
+constexpr size_t kRagdollBones = 32;
+
+/// Bullet's sequential-impulse solver with its working arrays reserved up front. They only
+/// ever grow (to the largest group of bodies and contacts solved together), and growing them
+/// mid-level is a burst of large allocations in the very frame that many bodies start to
+/// move. Reserving changes no result: only the arrays' capacity.
+class Solver : public btSequentialImpulseConstraintSolver {
+public:
+    Solver() {
+        constexpr int kBodies = 256, kContacts = 512, kJointRows = 1024;
+        m_tmpSolverBodyPool.reserve(kBodies);
+        m_tmpSolverContactConstraintPool.reserve(kContacts);
+        m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(kContacts);
+        m_orderTmpConstraintPool.reserve(kContacts);
+        m_orderNonContactConstraintPool.reserve(kJointRows);
+        m_orderFrictionConstraintPool.reserve(2 * kContacts);
+        m_tmpConstraintSizesPool.reserve(kJointRows);
+    }
+};
+
+
+inline btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform Bt(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
+inline Vector3 Gl(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline Quaternion Gl(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// Bullet's damping multiplies the velocity by (1 - d) per second; a drag of k per second decays
+// it by e^-k per second.
+inline float DragToDamping(float drag) { return drag > 0 ? 1.0f - std::exp(-drag) : 0.0f; }
+
+/// Holds a body's pose for Bullet: kinematic bodies are read from it once per step, dynamic
+/// bodies report through it which of them moved in the step (Bullet calls it for awake bodies only).
+class MotionState : public btMotionState {
+public:
+    MotionState(PhysicsImpl& impl, BodyState& body) : impl_(impl), body_(body) { pose.setIdentity(); }
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform&) override { impl_.NoteMoved(body_); }
+    btTransform pose;
+
+private:
+    PhysicsImpl& impl_;
+    BodyState& body_;
+};
+
+// Room in Bullet's lists for a busy level (its colliders, touching pairs and ragdoll joints),
+// reserved when the world is made: they only ever grow, and growing one mid-level allocates in
+// the frame that first gets that busy. Reserving changes no result, only the lists' capacity.
+constexpr int kReservedObjects = 1024;
+constexpr int kReservedBodies = 512;
+constexpr int kReservedPairs = 1024;
+constexpr int kReservedJoints = 512;
+
+class Dispatcher : public btCollisionDispatcher {
+public:
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        m_manifoldsPtr.reserve(kReservedPairs);
+    }
+};
+
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        m_collisionObjects.reserve(kReservedObjects);
+        m_nonStaticRigidBodies.reserve(kReservedBodies);
+        m_constraints.reserve(kReservedJoints);
+        m_sortedConstraints.reserve(kReservedJoints);
+        m_predictiveManifolds.reserve(64);
+    }
+    /// Contacts the continuous-collision pass made for this step's fast bodies.
+    btAlignedObjectArray<btPersistentManifold*>& Predictive() { return m_predictiveManifolds; }
+    void ReleasePredictive() { releasePredictiveContacts(); }
+    /// Tells the motion states of the step's awake dynamic bodies that they moved, in Bullet's
+    /// order. Bullet's own version first works out an interpolated pose for each of them, which
+    /// ours never read (a step is never split, and the write-back reads the body's own pose).
+    void synchronizeMotionStates() override {
+        if (getSynchronizeAllMotionStates()) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+            if (btMotionState* m = body->getMotionState()) m->setWorldTransform(body->getWorldTransform());
+        }
+    }
+};
+
+/// Bullet's pair cache with one change: the step's pairs are put in their deterministic order
+/// in a buffer kept from step to step. Bullet's own sorts them into a fresh array on every step,
+/// the one heap allocation of a steady step. The order is Bullet's: by the two proxies' ids,
+/// largest first (ids are unique, so no two pairs compare equal and the order is fully fixed).
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    PairCache() {
+        // Room for a busy level's pairs, and hash tables of the matching size, as Bullet sizes
+        // them when its pair list grows (every slot empty while there are no pairs yet).
+        getOverlappingPairArray().reserve(kReservedPairs);
+        const int capacity = getOverlappingPairArray().capacity();
+        m_hashTable.resize(capacity);
+        m_next.resize(capacity);
+        for (int i = 0; i < capacity; ++i) m_hashTable[i] = m_next[i] = BT_NULL_PAIR;
+        order_.reserve(kReservedPairs);
+        removals_.reserve(64);
+    }
+    using btHashedOverlappingPairCache::processAllOverlappingPairs;
+    void processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* dispatcher,
+                                    const btDispatcherInfo& info) override {
+        if (!info.m_deterministicOverlappingPairs) {
+            btHashedOverlappingPairCache::processAllOverlappingPairs(callback, dispatcher, info);
+            return;
+        }
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        order_.clear();
+        for (int i = 0; i < pairs.size(); ++i) {
+            const btBroadphasePair& p = pairs[i];
+            order_.push_back(Entry{p.m_pProxy0 ? p.m_pProxy0->m_uniqueId : -1, p.m_pProxy1 ? p.m_pProxy1->m_uniqueId : -1, i});
+        }
+        std::sort(order_.begin(), order_.end(), [](const Entry& a, const Entry& b) {
+            return a.uid0 > b.uid0 || (a.uid0 == b.uid0 && a.uid1 > b.uid1);
+        });
+        // A callback asking for its pair's removal gets it after the walk, so that the indices
+        // stay valid (the dispatcher's never asks).
+        removals_.clear();
+        for (const Entry& e : order_) {
+            btBroadphasePair& pair = pairs[e.index];
+            if (callback->processOverlap(pair)) removals_.emplace_back(pair.m_pProxy0, pair.m_pProxy1);
+        }
+        for (const auto& r : removals_) removeOverlappingPair(r.first, r.second, dispatcher);
+    }
+
+private:
+    struct Entry {
+        int uid0, uid1, index;
+    };
+    std::vector<Entry> order_;
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> removals_;
+};
+
+/// The pair rules beyond the layer matrix, applied when Bullet's broad phase finds a pair.
+/// Decisions are cached per pair, so every change of what they read re-adds the object.
+class PairFilter : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(PhysicsImpl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) {
+            return false;
+        }
+        const PhysObject* a = impl_.ObjectOf(p0);
+        const PhysObject* b = impl_.ObjectOf(p1);
+        return !a || !b || PhysicsImpl::PairAllowed(*a, *b);
+    }
+
+private:
+    PhysicsImpl& impl_;
+};
+
+/// Bullet bodies in slabs: Bullet walks every body (sleeping ones too) each step, and bodies
+/// made one after another then lie one after another in memory, not between our other records.
+class BodyPool {
+public:
+    void* Take() {
+        if (free_.empty()) {
+            slabs_.push_back(std::make_unique<Slot[]>(kSlab));
+            for (int i = kSlab - 1; i >= 0; --i) free_.push_back(&slabs_.back()[size_t(i)]);
+        }
+        void* p = free_.back();
+        free_.pop_back();
+        return p;
+    }
+    void Give(void* p) { free_.push_back(static_cast<Slot*>(p)); }
+
+private:
+    static constexpr int kSlab = 64;
+    struct alignas(alignof(btRigidBody)) Slot {
+        unsigned char bytes[sizeof(btRigidBody)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> slabs_;
+    std::vector<Slot*> free_;
+};
+
+}  // namespace detail
+}  // namespace engine

@@ -53,7 +53,7 @@ fuzz:
 	@tools/install-deps --fuzz
 	@cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRINGFIST_FUZZ=ON -DSPRINGFIST_SANITIZE=address,undefined,fuzzer-no-link
-	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_template fuzz_prefs
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_template fuzz_scene fuzz_prefs
 	@$(SANITIZER_ENV) tools/run-fuzz $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
 # The long runs whose short versions are part of `make test`: the automatic player over

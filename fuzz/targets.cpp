@@ -10,6 +10,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/prefs/preferences.h"
 #include "engine/scene/world.h"
 
@@ -67,9 +68,8 @@ std::string_view Split(std::string_view text, std::vector<std::pair<std::string,
     return main;
 }
 
-}  // namespace
-
-std::string LoadTemplateAndRun(const uint8_t* data, size_t size) {
+// Writes the input's "#file" templates under templates/fuzz/ and returns its main text.
+std::string_view PlaceFiles(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::pair<std::string, std::string_view>> files;
     const std::string_view main = Split(text, files);
@@ -78,10 +78,21 @@ std::string LoadTemplateAndRun(const uint8_t* data, size_t size) {
     fs::remove_all(content / "templates/fuzz", ec);
     fs::create_directories(content / "templates/fuzz", ec);
     for (const auto& [name, body] : files) std::ofstream(content / "templates/fuzz" / (name + ".json"), std::ios::binary) << body;
+    return main;
+}
 
+engine::WorldOptions FuzzWorldOptions() {
     engine::WorldOptions options;
-    options.contentDir = content.string();
+    options.contentDir = ContentDir().string();
     options.analytics = false;
+    return options;
+}
+
+}  // namespace
+
+std::string LoadTemplateAndRun(const uint8_t* data, size_t size) {
+    const std::string_view main = PlaceFiles(data, size);
+    const engine::WorldOptions options = FuzzWorldOptions();
     std::string error;
     {
         engine::World world(options);
@@ -95,7 +106,7 @@ std::string LoadTemplateAndRun(const uint8_t* data, size_t size) {
     }
     // The same text as a scene file, when it looks like one.
     if (main.find("\"objects\"") != std::string_view::npos) {
-        const fs::path scene = content / "templates/fuzz/scene.json";
+        const fs::path scene = ContentDir() / "templates/fuzz/scene.json";
         std::ofstream(scene, std::ios::binary) << main;
         engine::World world(options);
         if (world.LoadScene(scene.string())) {
@@ -103,6 +114,41 @@ std::string LoadTemplateAndRun(const uint8_t* data, size_t size) {
         }
     }
     return error;
+}
+
+std::string LoadSceneAndRun(const uint8_t* data, size_t size) {
+    const std::string_view main = PlaceFiles(data, size);
+    const fs::path scene = ContentDir() / "templates/fuzz/scene.json";
+    std::ofstream(scene, std::ios::binary) << main;
+    engine::World world(FuzzWorldOptions());
+    auto& input = world.Get<engine::Input>();
+    input.SetScreenSize(540, 960);
+    // The load error is the one the game reports: catch it from the log.
+    engine::LogCapture log;
+    if (!world.LoadScene(scene.string())) {
+        for (const auto& line : log.Lines()) {
+            if (line.type == engine::LogType::Error) return line.text;
+        }
+        return "not loaded";
+    }
+    const float dt = world.GetTime().FixedFrameTime();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n && !world.QuitRequested(); ++i) world.Frame(dt);
+    };
+    frames(5);
+    // A tap in the middle starts the level; a slow drag across the lower screen punches.
+    input.Push({engine::InputEvent::Type::PointerDown, 0, {270, 480}});
+    frames(1);
+    input.Push({engine::InputEvent::Type::PointerUp, 0, {270, 480}});
+    frames(10);
+    input.Push({engine::InputEvent::Type::PointerDown, 0, {100, 300}});
+    for (int i = 0; i < 120 && !world.QuitRequested(); ++i) {
+        input.Push({engine::InputEvent::Type::PointerMove, 0, {100.0f + 3.0f * float(i % 110), 300.0f + float(i % 40)}});
+        world.Frame(dt);
+    }
+    input.Push({engine::InputEvent::Type::PointerUp, 0, {200, 300}});
+    frames(60);
+    return "";
 }
 
 void OpenPreferenceFile(const uint8_t* data, size_t size) {

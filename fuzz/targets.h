@@ -15,6 +15,11 @@ namespace fuzz {
 /// Returns the load error ("" when it loaded).
 std::string LoadTemplateAndRun(const uint8_t* data, size_t size);
 
+/// Loads the bytes as the game's scene (the managers, the boot, the screens), with "#file"
+/// templates as above, and when it loads plays it: the boot, a tap that starts the level, a few
+/// seconds of a drag across the screen. Returns the load error ("" when it loaded).
+std::string LoadSceneAndRun(const uint8_t* data, size_t size);
+
 /// Uses the bytes as the preference store's file: opens it, reads and writes a few keys, saves
 /// and opens it again.
 void OpenPreferenceFile(const uint8_t* data, size_t size);

@@ -62,11 +62,37 @@ TEST(FuzzCorpus, InputsThatOnceCrashedAreLoadErrorsNamingThePath) {
     }
 }
 
+TEST(FuzzCorpus, ScenesThatOnceCrashedAreRefusedAtLoadNamingWhatIsWrong) {
+    const std::map<std::string, const char*> expected = {
+        {"without-prefab-manager.json", "scene.json: the game's scene needs one PrefabManager, and has none"},
+        {"boot-alone.json", "scene.json: the game's scene needs one PrefabManager, and has none"},
+        {"screen-twice.json",
+         "scene.json: the game's scene needs exactly one CompleteLevelScreen, and has 2 (on "
+         "\"Canvas/CompleteLevelScreen\", \"Canvas/CompleteLevelScreen\")"},
+        {"level-in-scene.json", "scene.json: \"Extra\" (from levels/period-16) holds a Level, which cannot be placed"},
+        {"level-under-screen.json",
+         "scene.json: \"Canvas/GameScreen/Extra\" (from levels/start-1) holds a Level, which cannot be placed"},
+    };
+    QuietLog quiet;
+    for (const auto& [file, fragment] : expected) {
+        const fs::path path = kCorpus / "scene" / file;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        const std::string text = ReadAll(path);
+        const std::string error = fuzz::LoadSceneAndRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        EXPECT_NE(error.find(fragment), std::string::npos) << file << ":\n  " << error << "\n  lacks: " << fragment;
+    }
+}
+
 TEST(FuzzCorpus, EveryInputReturns) {
     QuietLog quiet;
     int inputs = 0;
     for (const auto& e : fs::directory_iterator(kCorpus / "template")) {
         Replay(ReadAll(e.path()));
+        ++inputs;
+    }
+    for (const auto& e : fs::directory_iterator(kCorpus / "scene")) {
+        const std::string text = ReadAll(e.path());
+        fuzz::LoadSceneAndRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         ++inputs;
     }
     for (const auto& e : fs::directory_iterator(kCorpus / "prefs")) {

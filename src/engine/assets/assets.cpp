@@ -347,7 +347,8 @@ Assets::Assets(std::string contentDir) {
         }
     }
     const std::string path = ContentPath("project.json");
-    if (!fs::exists(path)) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
         projectError_ = path + ": not found; using default project settings";
         return;
     }
@@ -445,6 +446,9 @@ Result<std::shared_ptr<const Template>> Assets::LoadSceneFile(const std::string&
         }
     }
     if (auto e = loader.Check(t->root, t->root, "")) return R::Fail(*e);
+    for (const TypeRegistry::SceneRule& rule : TypeRegistry::Instance().SceneRules()) {
+        if (auto e = rule(*t)) return R::Fail(label + ": " + *e);
+    }
     return std::shared_ptr<const Template>(t);
 }
 

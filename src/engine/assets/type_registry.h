@@ -148,6 +148,13 @@ public:
     /// Every registered component type that can be created, sorted by name.
     std::vector<const TypeDesc*> ComponentTypes();
 
+    /// A rule over a whole scene file, run once its objects have loaded and checked: the message
+    /// of what is wrong with the scene (without the file name), or nothing. For what no single
+    /// component can see, such as the objects a scene must hold exactly once.
+    using SceneRule = std::function<std::optional<std::string>(const Template& scene)>;
+    void AddSceneRule(SceneRule rule) { sceneRules_.push_back(std::move(rule)); }
+    const std::vector<SceneRule>& SceneRules() const { return sceneRules_; }
+
     /// Names of an enum's values, registered with ENGINE_REGISTER_ENUM.
     void AddEnum(std::type_index type, std::vector<std::pair<std::string, int>> values);
     const std::vector<std::pair<std::string, int>>* EnumValues(std::type_index type) const;
@@ -164,6 +171,7 @@ private:
     std::unordered_map<std::string, TypeDesc*> byName_;
     std::unordered_map<std::type_index, TypeDesc*> byType_;
     std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> enums_;
+    std::vector<SceneRule> sceneRules_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -454,6 +462,12 @@ void RegisterStructType(const char* name) {
         return true;                                                                                  \
     }();
 #define ENGINE_REGISTER_STRUCT(Type) ENGINE_REGISTER_STRUCT_AS(Type, #Type)
+/// Registers a rule over scene files: ENGINE_REGISTER_SCENE_RULE(CheckGameScene)
+#define ENGINE_REGISTER_SCENE_RULE(Rule)                                                                 \
+    static const bool ENGINE_CONCAT(engine_registered_, __LINE__) = [] {                             \
+        ::engine::TypeRegistry::Instance().AddSceneRule(Rule);                                        \
+        return true;                                                                                  \
+    }();
 /// Registers the names of an enum's values: ENGINE_REGISTER_ENUM(Mode, {"A", int(Mode::A)}, ...)
 #define ENGINE_REGISTER_ENUM(Type, ...)                                                                  \
     static const bool ENGINE_CONCAT(engine_registered_, __LINE__) = [] {                             \

@@ -12,6 +12,10 @@
 namespace app {
 namespace {
 
+// The largest window side: what an offscreen surface can hold, and more than any display shows.
+// A larger window would take minutes and gigabytes for its first frame.
+constexpr int kMaxWindowSide = 8192;
+
 bool ParseInt(const std::string& s, int& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
@@ -191,8 +195,8 @@ std::string Apply(Options& o, int code, const std::string& v) {
             const size_t x = v.find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 16384 || h > 16384) {
-                return "--size: expected WxH in pixels (each 64-16384), got '" + v + "'";
+                h < 64 || w > kMaxWindowSide || h > kMaxWindowSide) {
+                return "--size: expected WxH in pixels (each 64-8192), got '" + v + "'";
             }
             o.width = w;
             o.height = h;

@@ -12,6 +12,11 @@ namespace app {
 namespace {
 
 constexpr const char* kHeader = "springfist-run 1";
+// A long run's record stays far below these: a 20-minute run with the finger moving in every frame
+// is about 5 MB. Anything larger (a device, a stray file) is refused before it fills the memory.
+constexpr size_t kMaxRecordBytes = size_t(64) << 20;
+// About 23 hours of frames at 120 a second; a larger count would replay for days.
+constexpr int64_t kMaxFrames = 10'000'000;
 
 const char* TypeName(engine::InputEvent::Type t) {
     using T = engine::InputEvent::Type;
@@ -102,8 +107,8 @@ bool RunRecord::Save(const std::string& path, std::string& error) const {
 }
 
 bool RunRecord::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         error = path + ": cannot read the run record";
         return false;
     }
@@ -114,10 +119,27 @@ bool RunRecord::Load(const std::string& path, std::string& error) {
         error = path + ":" + std::to_string(lineNo) + ": " + what;
         return false;
     };
-    if (!std::getline(in, line) || line != kHeader) {
+    // The header is read on its own, so that what is not a record at all (a device that never
+    // ends, a binary file) is refused after a few bytes.
+    const std::string header = std::string(kHeader) + "\n";
+    line.assign(header.size(), '\0');
+    file.read(line.data(), std::streamsize(header.size()));
+    line.resize(size_t(file.gcount()));
+    if (line != header) {
         lineNo = 1;
         return fail(std::string("expected the header '") + kHeader + "'");
     }
+    std::string text;
+    char chunk[1 << 16];
+    while (file.read(chunk, sizeof(chunk)) || file.gcount() > 0) {
+        text.append(chunk, size_t(file.gcount()));
+        if (text.size() > kMaxRecordBytes) {
+            error = path + ": larger than " + std::to_string(kMaxRecordBytes >> 20) + " MB, which no run record is";
+            *this = RunRecord();
+            return false;
+        }
+    }
+    std::istringstream in(std::move(text));
     lineNo = 1;
     bool sawFrames = false;
     while (std::getline(in, line)) {
@@ -162,7 +184,8 @@ bool RunRecord::Load(const std::string& path, std::string& error) {
             }
             events.push_back(e);
         } else if (key == "frames") {
-            if (!(s >> frames) || frames < 0) return fail("expected 'frames N'");
+            if (!(s >> frames) || frames < 0 || frames > kMaxFrames)
+                return fail("expected 'frames N' with 0 <= N <= " + std::to_string(kMaxFrames));
             sawFrames = true;
         } else if (key == "result") {
             std::string rest;

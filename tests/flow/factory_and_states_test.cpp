@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "engine/anim/animator.h"
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -186,4 +190,38 @@ TEST(PrefabManager, TheBootLoadsOnlyTheLevelItShowsAndALevelTemplateIsCheckedWhe
     EXPECT_TRUE(log.Contains("PrefabManager.StartLevels[1]: template \"enemies/standing\" has no Level component on its root"));
     EXPECT_TRUE(f.World().World().QuitRequested());
     EXPECT_EQ(f.World().World().ExitCode(), 1);
+}
+
+TEST(PrefabManager, ALevelThatExpandsToTooManyObjectsIsRefusedNamingTheTemplateThatFillsIt) {
+    FlowFixture f;
+    ASSERT_TRUE(f.Booted());
+    PrefabManager* prefabs = PrefabManager::instance();
+    // A shipped level with a thousand more barrels: each is a few objects, and no single file
+    // reaches the cap of one template.
+    std::ifstream in(std::string(SPRINGFIST_SOURCE_DIR) + "/content/templates/levels/start-2.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t children = text.find("\"children\": [");
+    ASSERT_NE(children, std::string::npos);
+    std::string barrels;
+    for (int i = 0; i < 1000; ++i) barrels += R"({"instance": "props/barrel", "position": [0, 0, )" + std::to_string(i) + "]},";
+    text.insert(children + std::strlen("\"children\": ["), barrels);
+    auto big = f.World().World().GetAssets().Parse(text, "levels/big");
+    ASSERT_TRUE(big.Ok()) << big.Error();
+    prefabs->StartLevels[1] = engine::LazyTemplateRef(engine::TemplateRef{big.Value(), "levels/big"});
+    engine::LogCapture log;
+    EXPECT_EQ(f.Factory().LoadLevel(2), nullptr);
+    ASSERT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.Contains("PrefabManager.StartLevels[1]: level \"levels/big\" expands to ")) << log.Lines()[0].text;
+    EXPECT_TRUE(log.Contains(" objects, more than the 5000 a level may hold; ")) << log.Lines()[0].text;
+    EXPECT_TRUE(log.Contains(" copies of \"props/barrel\"")) << log.Lines()[0].text;
+    EXPECT_TRUE(f.World().World().QuitRequested());
+    EXPECT_EQ(f.World().World().ExitCode(), 1);
+    // The shipped levels stay well below the cap.
+    std::string error;
+    for (auto* list : {&prefabs->StartLevels, &prefabs->Levels}) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (list == &prefabs->StartLevels && i == 1) continue;
+            EXPECT_TRUE(prefabs->LoadLevelTemplate((*list)[i], (*list)[i].name, error)) << error;
+        }
+    }
 }

@@ -134,7 +134,7 @@ void PreferenceStore::Impl::Open(const std::string& file) {
     if (dir.empty()) dir = ".";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) {
+    if (!fs::is_directory(dir, ec)) {
         Log::Warning("Preferences: cannot create the data folder {} ({}); progress of this run will not be saved",
                      dir.string(), ec ? ec.message() : "not a folder");
         notSaved = "The save folder cannot be created.";

@@ -1,5 +1,8 @@
 // Registration of the prefab manager and the checks of its templates.
 
+#include <map>
+#include <string>
+
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
 #include "engine/assets/type_registry.h"
@@ -33,6 +36,64 @@ bool RootHas(const engine::TemplateRef& ref) {
     return false;
 }
 
+// Every object of a level is built when it loads and simulated while it plays: a level far above
+// the largest shipped one (about 1,100 objects) would load and play for minutes.
+constexpr size_t kMaxLevelObjects = 5000;
+
+std::string ShortName(const std::string& name) { return name.size() <= 80 ? name : name.substr(0, 77) + "..."; }
+
+// The template a node's file holds ("levels/period-16" for ".../content/templates/levels/period-16.json").
+std::string TemplateNameOf(const std::string& file) {
+    const size_t at = file.rfind("templates/");
+    if (at == std::string::npos || (at > 0 && file[at - 1] != '/')) return file;
+    std::string name = file.substr(at + 10);
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
+    return name;
+}
+
+struct LevelSize {
+    size_t objects = 0;
+    // The template whose placed copies hold the most objects, with how many copies and objects.
+    std::string largestFile;
+    size_t largestCopies = 0, largestObjects = 0;
+};
+
+size_t CountTree(const engine::TemplateNode& node) {
+    size_t n = 1;
+    for (const engine::TemplateNode& child : node.children) n += CountTree(child);
+    return n;
+}
+
+// Copies and objects per placed template, counting a copy only where it is not inside another
+// copy of the same template.
+void CountCopies(const engine::TemplateNode& node, const std::string& inside,
+                 std::map<std::string, std::pair<size_t, size_t>>& perFile) {
+    std::string now = inside;
+    if (node.scopeRoot && node.file != inside) {
+        auto& [copies, objects] = perFile[node.file];
+        ++copies;
+        objects += CountTree(node);
+        now = node.file;
+    }
+    for (const engine::TemplateNode& child : node.children) CountCopies(child, now, perFile);
+}
+
+LevelSize MeasureLevel(const engine::TemplateNode& root) {
+    LevelSize size;
+    size.objects = CountTree(root);
+    if (size.objects <= kMaxLevelObjects) return size;
+    std::map<std::string, std::pair<size_t, size_t>> perFile;
+    for (const engine::TemplateNode& child : root.children) CountCopies(child, root.file, perFile);
+    for (const auto& [file, counts] : perFile) {
+        if (counts.second > size.largestObjects) {
+            size.largestFile = file;
+            size.largestCopies = counts.first;
+            size.largestObjects = counts.second;
+        }
+    }
+    return size;
+}
+
 }  // namespace
 
 engine::FieldResult PrefabManager::CheckTemplates(const PrefabManager& m) {
@@ -64,6 +125,17 @@ bool PrefabManager::LoadLevelTemplate(engine::LazyTemplateRef& ref, const std::s
     }
     if (!RootHas<Game::Level>(ref)) {
         error = "PrefabManager." + field + ": template \"" + ref.name + "\" has no Level component on its root";
+        return false;
+    }
+    const LevelSize size = MeasureLevel(ref.tmpl->root);
+    if (size.objects > kMaxLevelObjects) {
+        error = "PrefabManager." + field + ": level \"" + ShortName(ref.name) + "\" expands to " +
+                std::to_string(size.objects) + " objects, more than the " + std::to_string(kMaxLevelObjects) +
+                " a level may hold";
+        if (!size.largestFile.empty()) {
+            error += "; " + std::to_string(size.largestObjects) + " of them are " + std::to_string(size.largestCopies) +
+                     " copies of \"" + ShortName(TemplateNameOf(size.largestFile)) + "\"";
+        }
         return false;
     }
     return true;

@@ -293,12 +293,18 @@ TEST(PreferenceStore, SecondCopyOfTheGameReadsButNeverWritesTheFirstsFile) {
 TEST(PreferenceStore, FolderThatCannotBeMadeGivesAMemoryStore) {
     TempDir dir;
     WriteFile(dir.Path("file"), "x");
-    LogCapture log;
-    PreferenceStore store(dir.Path("file/sub/prefs.db"));
-    EXPECT_EQ(store.GetMode(), PreferenceStore::Mode::Memory);
-    EXPECT_EQ(log.Count(LogType::Warning), 1);
-    store.SetInt("level", 3);
-    EXPECT_EQ(store.GetInt("level"), 3);
+    // Below a file, and a name longer than a file system allows (the calls on it fail rather than
+    // answer "no").
+    const std::string folders[] = {dir.Path("file/sub"), dir.Path(std::string(256, 'd'))};
+    for (const std::string& folder : folders) {
+        LogCapture log;
+        PreferenceStore store(folder + "/prefs.db");
+        EXPECT_EQ(store.GetMode(), PreferenceStore::Mode::Memory) << folder;
+        EXPECT_EQ(log.Count(LogType::Warning), 1) << folder;
+        EXPECT_FALSE(store.NotSavedReason().empty()) << folder;
+        store.SetInt("level", 3);
+        EXPECT_EQ(store.GetInt("level"), 3);
+    }
     EXPECT_EQ(ReadFile(dir.Path("file")), "x");
 }
 

@@ -1,7 +1,10 @@
 #include "app/runner.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/platform/frame_pacer.h"
 #include "engine/platform/platform.h"
+#include "engine/scene/quit_notice.h"
 #include "engine/scene/world.h"
 #include "services/data/progress.h"
 
@@ -194,7 +198,34 @@ private:
     size_t nextEvent_ = 0;
 };
 
+// A headless run asked to stop (SIGTERM, SIGINT) ends like a run that reached its end: the game is
+// told it quits, and the world saves what it holds. The window gets these as its quit event.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// Tells the game that the run is over before its results are read, so that what it stores on
+// quitting (a win waiting for its screen) counts in them.
+int EndSession(engine::World& world, Session& session) {
+    world.Get<engine::QuitNotice>().Notify();
+    return session.Finish();
+}
+
 int RunHeadless(const Options& o) {
+    stopSignal = 0;
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction oldTerm = {}, oldInt = {};
+    sigaction(SIGTERM, &action, &oldTerm);
+    sigaction(SIGINT, &action, &oldInt);
+    struct Restore {
+        struct sigaction term, intr;
+        ~Restore() {
+            sigaction(SIGTERM, &term, nullptr);
+            sigaction(SIGINT, &intr, nullptr);
+        }
+    } restore{oldTerm, oldInt};
     engine::World world(MakeWorldOptions(o));
     Session session(o, world);
     if (!session.LoadReplay()) return 1;
@@ -208,17 +239,20 @@ int RunHeadless(const Options& o) {
         world.Frame(dt);
         session.After(dt);
     };
+    auto going = [&] { return !world.QuitRequested() && !stopSignal; };
     if (session.Replay()) {
-        while (!session.ReplayDone() && !world.QuitRequested()) frame();
+        while (!session.ReplayDone() && going()) frame();
     } else if (o.frames) {
-        for (int i = 0; i < *o.frames && !world.QuitRequested(); ++i) frame();
+        for (int i = 0; i < *o.frames && going(); ++i) frame();
     } else {
         // Whole frames until the game time reaches the request; the frame time may change as the
         // game sets its frame-rate target.
         const double end = *o.seconds;
-        while (time.unscaledTime + 1e-9 < end && !world.QuitRequested()) frame();
+        while (time.unscaledTime + 1e-9 < end && going()) frame();
     }
-    return session.Finish();
+    const int code = EndSession(world, session);
+    // Stopped by a signal: the conventional status of a process ended by it.
+    return stopSignal ? 128 + int(stopSignal) : code;
 }
 
 // The window's loop: real frame times paced to the game's target frame rate.
@@ -288,7 +322,7 @@ int RunWindowed(const Options& o) {
         platform->Present();
         if (!screenshot) engine::Platform::SleepUntil(pacer.FrameDeadline(time.targetFrameRate));
     }
-    return session.Finish();
+    return EndSession(world, session);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/scene/quit_notice.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/wall_clock.h"
 #include "engine/scene/world.h"
@@ -64,6 +65,16 @@ void Level::Init(Infrastructure::States::GameStateMachine* stateMachine, Infrast
     this->dynamicObjects = dynamicObjects;
     this->timerService = timerService;
     InitEntities();
+    // A win waits a second before the flow stores it; a quit inside that second stores it first.
+    if (!quitListened) {
+        quitListened = true;
+        Listen(GetWorld().Get<engine::QuitNotice>().Quitting(), [this] { StoreWinOnQuit(); }, engine::BoundUntil::Destroyed);
+    }
+}
+
+void Level::StoreWinOnQuit() {
+    // Completing the wait runs its transition now (a finished one is left alone).
+    if (state == GameState::Win) tween.Kill(true);
 }
 
 void Level::InitEntities() {

@@ -88,6 +88,7 @@ private:
     void EndEvents();
     /// Waits 1 second, then enters `TState`.
     template <class TState> void DelayedTransition();
+    void StoreWinOnQuit();
 
     Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Infrastructure::IGameFactory* gameFactory = nullptr;
@@ -101,6 +102,7 @@ private:
     bool isAccelerate = false;
     GameState state = GameState::Play;
     engine::Tween tween;
+    bool quitListened = false;
     bool _endEventsSended = false;
     bool _startEventsSended = false;
     int64_t _startLevelTime = 0;

@@ -4,6 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/haptics/haptics.h"
+#include "engine/prefs/preferences.h"
+#include "engine/scene/quit_notice.h"
 #include "engine/ui/text.h"
 #include "flow/managers/prefab_manager.h"
 #include "flow/states/boot_state.h"
@@ -116,6 +118,42 @@ TEST(GameFlow, KeyAWinsFromTheMainScreen) {
     f.World().StepSeconds(1.05);
     EXPECT_TRUE(f.In<GameWinState>());
     EXPECT_EQ(f.Prefs().GetInt("level", 0), 2);
+}
+
+TEST(GameFlow, AQuitWhileAWinWaitsForItsScreenStoresTheWinFirst) {
+    TempDir dir;
+    for (const bool explicitQuit : {true, false}) {
+        const std::string data = dir.Path(explicitQuit ? "quit" : "end");
+        {
+            FlowFixture f(data);
+            ASSERT_TRUE(f.Booted());
+            StartPlay(f);
+            f.Level()->Win();
+            f.World().StepSeconds(0.5);
+            ASSERT_TRUE(f.In<GamePlayState>()) << "the win waits a second for its screen";
+            // The app tells the game it quits (Escape, the window closing, a signal); a world that
+            // simply ends (a headless run's last frame) does the same.
+            if (explicitQuit) {
+                f.World().World().Get<engine::QuitNotice>().Notify();
+                EXPECT_TRUE(f.In<GameWinState>());
+                EXPECT_EQ(f.Prefs().GetInt("level", 0), 2);
+            }
+        }
+        engine::PreferenceStore store(engine::Preferences::FileIn(data));
+        EXPECT_EQ(store.GetInt("level"), 2) << (explicitQuit ? "quit" : "end");
+        EXPECT_EQ(store.GetInt("money"), 30) << (explicitQuit ? "quit" : "end");
+    }
+    // A quit during a pending failure stores nothing new.
+    const std::string data = dir.Path("fail");
+    {
+        FlowFixture f(data);
+        StartPlay(f);
+        f.Level()->Fail();
+        f.World().StepSeconds(0.5);
+    }
+    engine::PreferenceStore store(engine::Preferences::FileIn(data));
+    EXPECT_EQ(store.GetInt("level", 1), 1);
+    EXPECT_EQ(store.GetInt("money"), 0);
 }
 
 TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {

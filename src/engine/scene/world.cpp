@@ -10,6 +10,7 @@
 #include "engine/core/assert.h"
 #include "engine/core/block_pool.h"
 #include "engine/core/log.h"
+#include "engine/scene/quit_notice.h"
 #include "engine/scene/template_builder.h"
 
 namespace engine {
@@ -36,6 +37,8 @@ World::World(WorldOptions options) : options_(std::move(options)) {
 }
 
 World::~World() {
+    // Before any system ends: what a listener stores still reaches the files.
+    if (QuitNotice* quit = Find<QuitNotice>()) quit->Notify();
     ending_ = true;
     for (System* s : systemOrder_) s->OnWorldEnding();
     for (SceneObject* r : std::vector<SceneObject*>(scene_->roots_)) Destroy(r);

@@ -1,0 +1,73 @@
+// The game as a player or a script starts it, given what breaks programs: a scene missing its
+// managers, a data folder with an impossible name, a quit that comes while a win waits for its
+// screen, a signal that stops a headless run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/prefs/preferences.h"
+#include "run_command.h"
+#include "temp_dir.h"
+
+namespace {
+
+CommandResult Game(const std::string& args, const std::string& prefix = "timeout 60") {
+    return RunCommand("cd '" SPRINGFIST_SOURCE_DIR "' && " + prefix + " '" + SPRINGFIST_BINARY + "' " + args + " 2>&1");
+}
+
+int Lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+// A run whose player releases the A key (the shortcut that wins the level) at frame 11 and which
+// ends after `frames` frames; it is recorded as ending on level 1.
+std::string WinningRecord(const TempDir& dir, long long frames) {
+    const std::string path = dir.Path("win-" + std::to_string(frames) + ".txt");
+    std::ofstream(path) << "springfist-run 1\nseed 1\nstart-level 1\nstart-money 0\nscreen 540 960\n"
+                           "event 10 keydown A\nevent 11 keyup A\nframes "
+                        << frames << "\nend-level 1\nend-money 0\n";
+    return path;
+}
+
+}  // namespace
+
+TEST(Binary, SceneWithoutAManagerIsOneErrorNamingTheFileAndExitsOne) {
+    TempDir dir;
+    const std::string scene = dir.Path("scene.json");
+    std::ofstream(scene) << R"({"objects": [{"name": "GameBoot", "components": [{"type": "GameBoot"}]}]})";
+    const CommandResult r = Game("--headless --frames 10 --scene '" + scene + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(Lines(r.output), 1) << r.output;
+    EXPECT_NE(r.output.find(scene + ": the game's scene needs one PrefabManager, and has none"), std::string::npos)
+        << r.output;
+}
+
+TEST(Binary, DataFolderWithANameTooLongForTheFileSystemPlaysWithAWarning) {
+    TempDir dir;
+    const std::string data = dir.Path(std::string(256, 'd'));
+    const CommandResult r = Game("--headless --frames 30 --data-dir '" + data + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("filesystem"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("progress of this run will not be saved"), std::string::npos) << r.output;
+}
+
+TEST(Binary, AWinWaitingForItsScreenIsStoredWhenTheRunEndsOrIsStopped) {
+    TempDir dir;
+    // The run ends half a second after the win, while the game still waits to show it.
+    const CommandResult ended = Game("--headless --replay '" + WinningRecord(dir, 70) + "' --data-dir '" + dir.Path("a") + "'");
+    EXPECT_NE(ended.output.find("level 2, money 30"), std::string::npos) << ended.output;
+    {
+        engine::PreferenceStore store(dir.Path("a/prefs.db"));
+        EXPECT_EQ(store.GetInt("level"), 2);
+        EXPECT_EQ(store.GetInt("money"), 30);
+    }
+    // SIGTERM stops a run that would go on for hours; what it won is stored as at its end.
+    const CommandResult stopped = Game("--headless --replay '" + WinningRecord(dir, 10000000) + "' --data-dir '" +
+                                           dir.Path("b") + "'",
+                                       "timeout --preserve-status -s TERM 3");
+    EXPECT_EQ(stopped.exitCode, 128 + 15) << stopped.output;
+    engine::PreferenceStore store(dir.Path("b/prefs.db"));
+    EXPECT_EQ(store.GetInt("level"), 2);
+    EXPECT_EQ(store.GetInt("money"), 30);
+}

@@ -143,7 +143,7 @@ TEST(Kill, SigkillWhilePlayingKeepsTheLevelBeforeOrAfterTheLastWin) {
         }
         ASSERT_GE(level, stored) << "a saved win was lost at kill " << kills;
         // Level and money are saved together: a mix of two saves would break this.
-        if (store.HasKey("money")) EXPECT_EQ(store.GetInt("money"), 30 * (level - 1)) << "after kill " << kills;
+        if (store.HasKey("money")) { EXPECT_EQ(store.GetInt("money"), 30 * (level - 1)) << "after kill " << kills; }
         stored = level;
         for (const auto& e : fs::directory_iterator(data)) {
             ASSERT_EQ(e.path().filename().string().find(".broken"), std::string::npos) << "the store was set aside";

@@ -126,5 +126,5 @@ TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrG
     EXPECT_EQ(nonFinite, 0) << "bodies went non-finite in physics";
     ASSERT_GT(seen, kMeasuresMemory ? warmUp + 2 : 0)
         << "only " << seen << " levels in " << seconds << " s: the game got too slow to soak";
-    if (kMeasuresMemory) EXPECT_LT(growthMb, 5.0) << "resident memory grew from level " << warmUp << " to level " << seen;
+    if (kMeasuresMemory) { EXPECT_LT(growthMb, 5.0) << "resident memory grew from level " << warmUp << " to level " << seen; }
 }

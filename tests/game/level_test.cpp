@@ -260,6 +260,6 @@ TEST(Level, OnlyActiveEntitiesAreInitialisedStartedAndStopped) {
         EXPECT_EQ(p->inits, c.inits);
         EXPECT_EQ(p->starts, c.starts);
         EXPECT_EQ(p->stops, c.stops);
-        if (c.inits) EXPECT_EQ(p->level, level);
+        if (c.inits) { EXPECT_EQ(p->level, level); }
     }
 }

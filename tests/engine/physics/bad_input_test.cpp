@@ -194,7 +194,7 @@ TEST(PhysicsBadInput, ValuesTooLargeForASaneBodyAreClampedOnceAndNothingNonFinit
         const RigidBody& rb = *o->GetComponent<RigidBody>();
         EXPECT_TRUE(IsFinite(rb.Position()) && IsFinite(rb.Velocity()) && IsFinite(rb.AngularVelocity())) << c.what;
         EXPECT_TRUE(IsFinite(o->GetTransform().Position())) << c.what;
-        if (c.restsOnGround) EXPECT_NEAR(rb.Position().y, 0.5f, 0.05f) << c.what << ": it does not rest on the ground";
+        if (c.restsOnGround) { EXPECT_NEAR(rb.Position().y, 0.5f, 0.05f) << c.what << ": it does not rest on the ground"; }
         if (*c.message) {
             EXPECT_TRUE(log.Contains(c.message)) << c.what;
             EXPECT_EQ(log.Count(LogType::Error), 1) << c.what << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);

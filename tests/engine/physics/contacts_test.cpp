@@ -325,7 +325,7 @@ TEST(PhysicsContacts, HandlersMayTakeTheirOwnColliderOrBodyOutOfPhysics) {
         const auto ground = log->With("Ground");
         ASSERT_FALSE(ground.empty()) << mode;
         // A collider gone from physics leaves no contact open on its body's object.
-        if (mode == 0) EXPECT_EQ(ground, (std::vector<std::string>{"CollisionExit"}));
+        if (mode == 0) { EXPECT_EQ(ground, (std::vector<std::string>{"CollisionExit"})); }
     }
 }
 

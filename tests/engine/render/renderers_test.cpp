@@ -71,7 +71,7 @@ TEST(BuiltInMesh, EachLevelOfDetailKeepsTheOutlineWithinHalfAPixel) {
             EXPECT_GE(lod, lastLod) << "a smaller outline never takes a finer mesh";
             lastLod = lod;
             // The finest level is as fine as the meshes ever were; every coarser one must hold.
-            if (lod > 0) EXPECT_LE(outlineError(GetBuiltInMesh(mesh, lod)) * radius, 0.6f) << name << " at " << radius << " px";
+            if (lod > 0) { EXPECT_LE(outlineError(GetBuiltInMesh(mesh, lod)) * radius, 0.6f) << name << " at " << radius << " px"; }
         }
         EXPECT_EQ(lastLod, kMeshLodCount - 1);
     }

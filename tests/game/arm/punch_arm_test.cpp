@@ -67,7 +67,7 @@ TEST(PunchArm, AFistAtRestOrCreepingReadsItsForwardAxis) {
     for (int i = 0; i < 6; ++i) {
         fist.GetTransform().Translate({0, 0, 0.15f});
         tw.Step();
-        if (i > 2) EXPECT_NEAR(arm.Dir.z, 1, 1e-5) << i;
+        if (i > 2) { EXPECT_NEAR(arm.Dir.z, 1, 1e-5) << i; }
     }
     EXPECT_NEAR(arm.Velocity.z, 0.15f, 1e-4);
 }

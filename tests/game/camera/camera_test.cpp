@@ -215,8 +215,8 @@ TEST(CameraConstantWidth, KeepsTheDesignedWidthOrHeightVisible) {
         } else if (!keepsHeight) {
             // The horizontal half-angle's tangent is what the designed screen showed.
             EXPECT_NEAR(halfTan(cam->fieldOfView) * aspect, halfTan(60) * designedAspect, 1e-4f);
-            if (aspect > designedAspect) EXPECT_LT(cam->fieldOfView, 60);
-            if (aspect < designedAspect) EXPECT_GT(cam->fieldOfView, 60);
+            if (aspect > designedAspect) { EXPECT_LT(cam->fieldOfView, 60); }
+            if (aspect < designedAspect) { EXPECT_GT(cam->fieldOfView, 60); }
         } else {
             EXPECT_NEAR(cam->fieldOfView, 60, 1e-3f);
         }

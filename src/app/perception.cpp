@@ -57,7 +57,7 @@ bool Perception::Look(engine::World& world, Game::Level& level) {
 
 void Perception::SenseEnemies(Game::Level& level) {
     for (Game::Enemies::EnemyBehaviour* e : level.GetEnemies()) {
-        if (!e->IsAlive()) continue;
+        if (!e->IsEnemyAlive()) continue;
         Threat t;
         t.kind = ThreatKind::Enemy;
         t.object = &e->Object();
@@ -118,7 +118,7 @@ int UnexplodedBarrels(Game::Level& level) {
 
 int KnockedOutEnemies(Game::Level& level) {
     int n = 0;
-    for (const Game::Enemies::EnemyBehaviour* e : level.GetEnemies()) n += e->IsAlive() ? 0 : 1;
+    for (const Game::Enemies::EnemyBehaviour* e : level.GetEnemies()) n += e->IsEnemyAlive() ? 0 : 1;
     return n;
 }
 

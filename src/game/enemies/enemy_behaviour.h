@@ -65,9 +65,10 @@ public:
     engine::TemplateRef punch;       // spawned where a light punch lands
     engine::TemplateRef heavyPunch;  // spawned where a hard punch lands
 
-    /// True from creation until the enemy is knocked out; never true again. (Hides the engine's
-    /// object liveness, which `Ref` reads on its own.)
-    bool IsAlive() const { return isAlive; }
+    /// The enemy's own life: true from creation until it is knocked out, never true again. Not
+    /// the engine's `IsAlive()` (whether the component still exists), which a knocked-out enemy
+    /// keeps until its level goes.
+    bool IsEnemyAlive() const { return isAlive; }
 
     /// Stores the level (which gives the services) and sets up the living body.
     void Init(Level* level) override;

@@ -204,7 +204,7 @@ void Bullet::Retarget() {
         const engine::Vector3 to = enemy->GetTransform().Position() - self;
         if (enemy->currentState != Enemies::EnemyBehaviour::EnemyState::Animated) continue;
         if (engine::Angle(velocityDirection, to) > maxAngle) continue;
-        if (enemy->IsBullet() || !enemy->IsAlive()) continue;
+        if (enemy->IsBullet() || !enemy->IsEnemyAlive()) continue;
         // Of equally near enemies the later one in the list wins.
         const float d = engine::Magnitude(to);
         if (d <= bestDistance) {

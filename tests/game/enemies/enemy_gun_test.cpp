@@ -205,8 +205,8 @@ TEST(EnemyGun, ItsBulletKnocksOutAnEnemyInItsWay) {
     l.gun->distanceToPlayer = 100;
     StartPlay(l.f);
     ASSERT_TRUE(l.RunUntil([&] { return l.Bullets() == 1; }, 1.5));
-    ASSERT_TRUE(l.RunUntil([&] { return !inTheWay->IsAlive(); }, 2.0)) << "the bullet never reached it";
+    ASSERT_TRUE(l.RunUntil([&] { return !inTheWay->IsEnemyAlive(); }, 2.0)) << "the bullet never reached it";
     l.Step();
     EXPECT_FALSE(l.last) << "the bullet vanished on the enemy";
-    EXPECT_TRUE(l.gun->IsAlive());
+    EXPECT_TRUE(l.gun->IsEnemyAlive());
 }

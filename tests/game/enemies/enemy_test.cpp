@@ -51,7 +51,7 @@ TEST(Enemy, LivesAsAnAnimatedBodyWithItsBonesKinematicAndOff) {
     EXPECT_EQ(enemies[2]->Object().Name(), "Enemy2");
     for (EnemyBehaviour* e : enemies) {
         SCOPED_TRACE(e->Object().Name());
-        EXPECT_TRUE(e->IsAlive());
+        EXPECT_TRUE(e->IsEnemyAlive());
         EXPECT_EQ(e->currentState, EnemyState::Animated);
         EXPECT_TRUE(e->CompareTag("Enemy"));
         EXPECT_TRUE(e->collider->Enabled());
@@ -96,7 +96,7 @@ TEST(Enemy, ArmSpeedGradesThePunchAtAndJustBelowEachThreshold) {
         arm.GetTransform().SetPosition({3, 1, 20});
         l.f.World().Step(4);
         const bool shaking = l.f.Factory().CameraFollow()->shaker->IsShaking();
-        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+        EXPECT_EQ(e->IsEnemyAlive(), !c.knockedOut);
         EXPECT_EQ(e->currentState, c.knockedOut ? EnemyState::RagDoll : EnemyState::Animated);
         EXPECT_EQ(AllBonesFree(*e), c.knockedOut);
         EXPECT_EQ(shaking, c.knockedOut) << "only a hard punch shakes the camera";
@@ -116,7 +116,7 @@ TEST(Enemy, ArmSpeedGradesThePunchAtAndJustBelowEachThreshold) {
         // The effect of either grade is registered without a group, where the fist touched the body.
         const auto effects = l.f.Service<Services::DynamicObjects::IDynamicObjects>().GetUnnamedObjects();
         ASSERT_EQ(effects.size(), (c.shoved || c.knockedOut) ? 1u : 0u);
-        if (!effects.empty()) EXPECT_LT(std::abs(effects[0]->GetTransform().Position().x - 3), 0.8f);
+        if (!effects.empty()) { EXPECT_LT(std::abs(effects[0]->GetTransform().Position().x - 3), 0.8f); }
     }
 }
 
@@ -130,11 +130,11 @@ TEST(Enemy, AHardPunchByAMovingFistThrowsTheRagdollAlongItAndFadesTheSkinToWhite
     ASSERT_NE(before, engine::Color(1, 1, 1, 1));
     PunchArm& arm = l.Fist({-3, 1.2f, 20});
     // 0.15 units a frame at 120 frames a second: a swipe across the body.
-    for (int i = 0; i < 40 && e->IsAlive(); ++i) {
+    for (int i = 0; i < 40 && e->IsEnemyAlive(); ++i) {
         arm.GetTransform().SetPosition(arm.GetTransform().Position() + engine::Vector3(0.15f, 0, 0));
         l.f.World().Step(1);
     }
-    ASSERT_FALSE(e->IsAlive());
+    ASSERT_FALSE(e->IsEnemyAlive());
     EXPECT_NEAR(engine::Magnitude(arm.Velocity), 0.15f, 1e-3f);
     EXPECT_FALSE(e->collider->Enabled());
     EXPECT_FALSE(e->animator->Enabled());
@@ -179,7 +179,7 @@ TEST(Enemy, KnockedOutBodiesAndBulletsKnockOutTheEnemiesTheyStrike) {
         ASSERT_NE(ball, nullptr);
         ball->GetComponent<engine::RigidBody>()->SetVelocity({8, 0, 0});
         l.f.World().StepSeconds(0.5);
-        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+        EXPECT_EQ(e->IsEnemyAlive(), !c.knockedOut);
     }
 }
 
@@ -191,7 +191,7 @@ TEST(Enemy, ARagdollThrownIntoASecondEnemyKnocksItOut) {
     second->targetImpulseFromEnemy = 2;
     first->TriggerRagdoll(300, {1, 0, 0});
     for (engine::RigidBody* rb : BoneBodies(*first)) rb->SetVelocity({7, 1, 0});
-    ASSERT_TRUE(l.f.RunUntil([&] { return !second->IsAlive(); }, 1.0)) << "the thrown ragdoll never knocked it out";
+    ASSERT_TRUE(l.f.RunUntil([&] { return !second->IsEnemyAlive(); }, 1.0)) << "the thrown ragdoll never knocked it out";
     EXPECT_TRUE(AllBonesTagged(*second, "EnemyInactive"));
 }
 
@@ -207,7 +207,7 @@ TEST(Enemy, PropHitsKnockOutFromTheirThresholdOnly) {
         EnemyBehaviour* e = l.Enemy(0);
         e->propForceToHit = 8;
         e->TriggerRagdollProp({0, 0, -c.force}, {3, 1, 21});
-        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+        EXPECT_EQ(e->IsEnemyAlive(), !c.knockedOut);
         EXPECT_EQ(AllBonesFree(*e), c.knockedOut) << "below the threshold nothing at all happens";
     }
 }
@@ -219,7 +219,7 @@ TEST(Enemy, ExplosionForceGrowsWithTheSquareOfTheMultiplier) {
         EnemyBehaviour* e = l.Enemy(0);
         e->selfExplosionMultiplier = multiplier;
         e->Explode({force, 0, 0}, {1, 1, 20}, 6);
-        EXPECT_FALSE(e->IsAlive());
+        EXPECT_FALSE(e->IsEnemyAlive());
         EXPECT_TRUE(AllBonesTagged(*e, "EnemyInactive"));
         l.f.World().World().FixedStep();
         std::vector<engine::Vector3> v;
@@ -252,7 +252,7 @@ TEST(Enemy, FallCheckFiresOnceOnlyInPlayAndLeavesTheBonesTags) {
     };
     drop(e, 3);
     l.f.World().Step(3);
-    EXPECT_TRUE(e->IsAlive()) << "before play the fall check does nothing";
+    EXPECT_TRUE(e->IsEnemyAlive()) << "before play the fall check does nothing";
     drop(e, 0);
     l.f.Player()->IsImmortal = true;
     StartPlay(l.f);
@@ -263,15 +263,15 @@ TEST(Enemy, FallCheckFiresOnceOnlyInPlayAndLeavesTheBonesTags) {
     drop(e, 2);
     e->YThreshold = e->DefaultY() - t.Position().y;
     l.f.World().Step(3);
-    EXPECT_TRUE(e->IsAlive());
+    EXPECT_TRUE(e->IsEnemyAlive());
     drop(e, 2.01f);
     drop(stopped, 10);
     l.f.World().Step(1);
-    EXPECT_FALSE(e->IsAlive());
+    EXPECT_FALSE(e->IsEnemyAlive());
     EXPECT_FALSE(e->IsPlay()) << "so it never fires again";
     EXPECT_TRUE(AllBonesFree(*e));
     EXPECT_TRUE(AllBonesTagged(*e, "Untagged")) << "a fall leaves the bones' tags";
-    EXPECT_TRUE(stopped->IsAlive()) << "after StopGame the fall check does nothing";
+    EXPECT_TRUE(stopped->IsEnemyAlive()) << "after StopGame the fall check does nothing";
 }
 
 TEST(Enemy, ARagdollSettlesAndSleepsWithItsLimbsJoined) {
@@ -357,7 +357,7 @@ TEST(Enemy, TheCharactersFistDraggedIntoItKnocksItOut) {
     const engine::Vector3 s = camera->WorldToScreenPoint(fist.Position());
     // A flick up the screen: the fist shoots forward at its full drag speed.
     l.f.World().Script().Press({s.x, s.y}).MoveTo({s.x, s.y + 400}, 1).MoveTo({s.x, s.y + 400}, 60).Release();
-    ASSERT_TRUE(l.f.RunUntil([&] { return !e->IsAlive(); }, 1.0))
+    ASSERT_TRUE(l.f.RunUntil([&] { return !e->IsEnemyAlive(); }, 1.0))
         << "the fist never knocked it out; it is at z = " << fist.Position().z;
     EXPECT_TRUE(AllBonesTagged(*e, "EnemyInactive"));
     EXPECT_TRUE(l.f.Factory().CameraFollow()->shaker->IsShaking());
@@ -385,12 +385,12 @@ TEST(Enemy, OnlyADragDealsWithAnEnemyInTheWayTheFistAtRestPassesThroughIt) {
         const bool failed = l.f.RunUntil([&] { return l.f.Level()->State() == Game::Level::GameState::Fail; }, 2.0);
         if (drag) {
             EXPECT_FALSE(failed);
-            EXPECT_FALSE(e->IsAlive());
+            EXPECT_FALSE(e->IsEnemyAlive());
             EXPECT_GT(l.f.Player()->GetTransform().Position().z, 6) << "the character ran past where it stood";
         } else {
             EXPECT_TRUE(failed) << "the enemy never reached the character; it is at "
                                 << e->GetTransform().Position().x << ", " << e->GetTransform().Position().z;
-            EXPECT_TRUE(e->IsAlive());
+            EXPECT_TRUE(e->IsEnemyAlive());
             EXPECT_LT(glm::distance(e->GetTransform().Position(), engine::Vector3(-0.3f, 0, 4.5f)), 0.2f)
                 << "the resting fist or the arm reaching for it shoved it aside";
         }
@@ -418,7 +418,7 @@ TEST(Enemy, AHitGradedByThePunchThresholdsLogsItsStrengthAndKnocksOutFromTheLigh
         engine::LogCapture log;
         e->TriggerRagdollPlayer({0, 0, c.force}, {3, 1, 19});
         EXPECT_TRUE(log.Contains(c.line));
-        EXPECT_EQ(e->IsAlive(), !c.knockedOut);
+        EXPECT_EQ(e->IsEnemyAlive(), !c.knockedOut);
         const auto sounds = l.Sounds();
         if (c.sound) {
             EXPECT_NE(std::find(sounds.begin(), sounds.end(), c.sound), sounds.end());

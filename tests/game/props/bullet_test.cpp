@@ -99,7 +99,7 @@ TEST(Bullet, TheArmsBodyPunchesItWhateverTheImpulseMirrorsItAndAimsItAtTheNeares
     // It flies there and knocks the enemy out, and vanishes.
     engine::Ref<engine::SceneObject> object = &bullet->Object();
     f.StepSeconds(1.0);
-    EXPECT_FALSE(enemies[1]->IsAlive());
+    EXPECT_FALSE(enemies[1]->IsEnemyAlive());
     EXPECT_FALSE(object);
     EXPECT_GE(f.Group("particle"), 1u);
 }
@@ -144,7 +144,7 @@ TEST(Bullet, RetargetingSkipsEnemiesOutsideTheConeKnockedOutOrAlreadyTargeted) {
         const Vector3 to = c.expected == 0 ? c.first : c.second;
         ExpectDirection(bullet->VelocityDirection(), engine::Normalized(Vector3(to.x, 0, to.z)));
         EXPECT_TRUE(enemies[size_t(c.expected)]->IsBullet());
-        if (c.expected == 1 && !c.targetFirst) EXPECT_FALSE(enemies[0]->IsBullet());
+        if (c.expected == 1 && !c.targetFirst) { EXPECT_FALSE(enemies[0]->IsBullet()); }
         if (first) {
             // Once the first bullet is gone its enemy can be chosen again.
             first->SafeDestroy();

@@ -224,7 +224,7 @@ TEST(Barrel, AnExplosionThrowsCratesKnocksOutEnemiesBreaksWallsAndIgnitesBarrels
     barrels[0]->SendExplode();
     f.Step(1);
     EXPECT_TRUE(crate->IsHit());
-    EXPECT_FALSE(enemy->IsAlive());
+    EXPECT_FALSE(enemy->IsEnemyAlive());
     EXPECT_TRUE(barrels[1]->IsHit());
     EXPECT_EQ(barrels[1]->CurrentState(), State::Ignite);
     f.StepSeconds(0.1);

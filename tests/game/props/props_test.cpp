@@ -129,12 +129,12 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         if (bullet) {
             EXPECT_EQ(bullet->IsPunched(), c.out.punched);
             EXPECT_EQ(prop->Object().Layer() == f.World().Project().NameToLayer("InactiveProp"), c.out.punched);
-            if (!c.out.punched) EXPECT_EQ(prop->Object().Layer(), propLayer);
+            if (!c.out.punched) { EXPECT_EQ(prop->Object().Layer(), propLayer); }
         }
         EXPECT_EQ(prop->Object().IsDestroying(), c.out.destroyed);
         EXPECT_EQ(prop->IsHit(), c.out.hit);
         EXPECT_EQ(f.Group("particle"), particles + size_t(c.out.particles));
-        if (enemy) EXPECT_EQ(!enemy->IsAlive(), c.out.enemyDown);
+        if (enemy) { EXPECT_EQ(!enemy->IsEnemyAlive(), c.out.enemyDown); }
         if (c.contact == Explosion && dynamic_cast<DefaultProp*>(prop)) {
             // The explosion is a force: it moves the crate at the next physics step.
             f.StepSeconds(0.05);
@@ -327,7 +327,7 @@ TEST(Props, ACrateRestingAgainstAnEnemyKnocksItOutOnceOneStepsImpulseIsEnough) {
     // Each physics step of a lasting contact is checked with that step's impulse.
     crate->OnCollisionStay(CollisionWith(body, Vector3(0, 0, enemy->propForceToHit * 0.5f)));
     crate->OnCollisionStay(CollisionWith(body, Vector3(0, 0, enemy->propForceToHit * 0.99f)));
-    EXPECT_TRUE(enemy->IsAlive());
+    EXPECT_TRUE(enemy->IsEnemyAlive());
     crate->OnCollisionStay(CollisionWith(body, Vector3(0, 0, enemy->propForceToHit)));
-    EXPECT_FALSE(enemy->IsAlive());
+    EXPECT_FALSE(enemy->IsEnemyAlive());
 }

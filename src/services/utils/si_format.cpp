@@ -41,4 +41,13 @@ bool Scale(double d, int& power, char& prefix) {
     return true;
 }
 
+std::string ToSI(double d, std::string (*toFormat)(double)) {
+    if (IsPlain(d)) return General(d);
+    int n = 0;
+    char prefix = 0;
+    if (!Scale(d, n, prefix)) return General(d);
+    const double scaled = d * std::pow(1000.0, -n);
+    return toFormat(scaled) + prefix;
+}
+
 }  // namespace SiFormat

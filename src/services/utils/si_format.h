@@ -1,5 +1,5 @@
 #pragma once
-// The pieces Helper::ToSI and UIUtils::ToSI are built from. Numbers always use "." as the decimal
+// The metric-prefix formatter behind Helper::ToSI and UIUtils::ToSI, written once. Numbers always use "." as the decimal
 // mark: the game has no culture setting.
 
 #include <string>
@@ -17,5 +17,8 @@ std::string CutToOneDecimal(double value);
 /// The power of 1000 of `d` (1 for 10^3 up to 10^6) and its prefix ('K' to 'Y'); false when `d`
 /// is not finite or is 10^27 or more, beyond the last prefix.
 bool Scale(double d, int& power, char& prefix);
+/// `d` as short text: unscaled below 1000 or beyond the prefixes, else scaled by its power of
+/// 1000, printed by `toFormat` and followed by the prefix.
+std::string ToSI(double d, std::string (*toFormat)(double));
 
 }  // namespace SiFormat

@@ -1,7 +1,10 @@
 #pragma once
-// The world axis a constraint works along.
+// The world axis a constraint works along. The arm's constraints name it `Axis`, as the input
+// layer's do: both are one enumeration, registered once (with Services::Input's constraints).
 
-enum class Axis { X = 0, Y = 1, Z = 2 };
+#include "services/input/axis.h"
+
+using Axis = Services::Input::Axis;
 
 /// The component of `v` on `axis`; any value beyond Y reads as Z.
 template <class V> float& AxisComponent(V& v, Axis axis) {

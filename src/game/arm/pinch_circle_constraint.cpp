@@ -4,8 +4,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
-ENGINE_REGISTER_ENUM(Axis, {"X", int(Axis::X)}, {"Y", int(Axis::Y)}, {"Z", int(Axis::Z)})
-
 namespace Pinch {
 
 void PinchCircleConstraint::Describe(engine::TypeInfo<PinchCircleConstraint>& t) {

@@ -93,7 +93,7 @@ bool LookAtScreen(engine::World& world, Game::Level& level, ScreenView& view) {
     }
     // Knocked-out enemies fade to white and fall: they no longer look like a threat.
     for (const Game::Enemies::EnemyBehaviour* e : level.GetEnemies()) {
-        if (e->IsAlive()) projector.Add(DrawnKind::Enemy, e->Object());
+        if (e->IsEnemyAlive()) projector.Add(DrawnKind::Enemy, e->Object());
     }
     // A bullet sent back flies away from the character, which a person sees.
     world.GetScene().ForEachObjectOfType<Game::Props::Bullet>([&](const Game::Props::Bullet& b) {

@@ -47,6 +47,15 @@ void UIService::InitScreens() {
         if (notSaved.empty()) notice->Object().SetActive(false);
         else notice->Show(notSaved);
     }
+    toldNotSaved = !notSaved.empty();
+}
+
+void UIService::TellSavedAgain() {
+    // The store tries its file again at each save (a level load saves): the main screen is the
+    // first moment after one.
+    if (!toldNotSaved || !uiManager->GetWorld().Get<engine::Preferences>().NotSavedReason().empty()) return;
+    toldNotSaved = false;
+    if (auto* notice = uiManager->notice.Get()) notice->Show("The save file can be used again.", "PROGRESS IS SAVED AGAIN");
 }
 
 void UIService::HideAll() {
@@ -60,6 +69,7 @@ void UIService::HideAll() {
 void UIService::ShowMainScreen() {
     HideAll();
     uiManager->mainScreen->Object().SetActive(true);
+    TellSavedAgain();
 }
 
 void UIService::ShowGameScreen() {

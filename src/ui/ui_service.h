@@ -46,6 +46,8 @@ public:
 
 private:
     void InitScreens();
+    /// Tells the player, once, that progress is saved again after the store could not be used.
+    void TellSavedAgain();
 
     Infrastructure::Managers::UIManager* const uiManager;
     Infrastructure::States::GameStateMachine* const stateMachine;
@@ -53,6 +55,7 @@ private:
     Audio::AudioService* const audioService;
     Haptic::HapticService* const hapticService;
     Infrastructure::IGameFactory* const gameFactory;
+    bool toldNotSaved = false;  // the notice said progress would not be saved
 };
 
 }  // namespace Services::UI

@@ -19,6 +19,8 @@
 #include "services/timer/i_timer_service.h"
 #include "services/timer/timer.h"
 
+#include <sqlite3.h>
+
 #include <climits>
 
 using namespace Infrastructure::States;
@@ -154,6 +156,48 @@ TEST(GameFlow, AQuitWhileAWinWaitsForItsScreenStoresTheWinFirst) {
     engine::PreferenceStore store(engine::Preferences::FileIn(data));
     EXPECT_EQ(store.GetInt("level", 1), 1);
     EXPECT_EQ(store.GetInt("money"), 0);
+}
+
+TEST(GameFlow, AStoreHeldByAnotherProgramAtTheStartSavesOnceFreedAndTheScreenSaysSo) {
+    TempDir dir;
+    const std::string file = engine::Preferences::FileIn(dir.Path());
+    {
+        engine::PreferenceStore s(file);
+        s.SetInt("isSound", 1);
+        ASSERT_TRUE(s.Save());
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        FlowFixture f(dir.Path());
+        ASSERT_TRUE(f.Booted());
+        EXPECT_EQ(LabelText(f, "Canvas/Notice/Reason"), "Another program is using the save file.");
+        f.World().StepSeconds(5.5);
+        // Still held: a win and the next level's load save nothing, and say nothing new.
+        f.World().Script().KeyPress(engine::Key::A);
+        f.World().StepSeconds(1.2);
+        ASSERT_TRUE(f.In<GameWinState>());
+        f.World().StepSeconds(3.0);  // the next button's animation
+        f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
+        ASSERT_TRUE(f.In<GameIdleState>());
+        EXPECT_FALSE(f.Shown("Canvas/Notice"));
+
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        f.World().Script().KeyPress(engine::Key::A);
+        f.World().StepSeconds(1.2);
+        ASSERT_TRUE(f.In<GameWinState>());
+        f.World().StepSeconds(3.0);  // the next button's animation
+        f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
+        ASSERT_TRUE(f.In<GameIdleState>());
+        EXPECT_TRUE(f.Shown("Canvas/Notice"));
+        EXPECT_EQ(LabelText(f, "Canvas/Notice/Title"), "PROGRESS IS SAVED AGAIN");
+        // Saved on disk now, before the game ends: both wins.
+        engine::PreferenceStore other(file);
+        EXPECT_EQ(other.GetInt("level"), 3);
+        EXPECT_EQ(other.GetInt("money"), 60);
+    }
 }
 
 TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {

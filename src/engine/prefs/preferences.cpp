@@ -28,6 +28,22 @@ constexpr int kBusyTimeoutMs = 500;
 // Files SQLite keeps beside a database: they belong to it and move with it.
 constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
 
+// Whether a new file can be made in `dir` (a save's journal is one).
+bool FolderWritable(const fs::path& dir) {
+    const std::string probe = (dir / ".springfist-write-probe").string();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+        unlink(probe.c_str());  // left by a run that was killed at this very moment
+    }
+    return false;
+}
+
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
@@ -100,6 +116,10 @@ struct PreferenceStore::Impl {
     std::set<std::string, std::less<>> dirty;
     sqlite3* db = nullptr;
     int lockFd = -1;
+    // The file was held by another program when the store opened: each Save tries it again.
+    bool retry = false;
+    // A failed save warns once; the next ones stay quiet until a save succeeds again.
+    bool saveFailureTold = false;
 
     ~Impl() {
         if (db) sqlite3_close_v2(db);
@@ -107,6 +127,7 @@ struct PreferenceStore::Impl {
     }
 
     void Open(const std::string& file);
+    bool Reopen();
     bool TakeFolderLock(const fs::path& dir);
     OpenStatus OpenFile(int flags, std::string& reason);
     OpenStatus ReadAll(std::string& reason);
@@ -191,6 +212,14 @@ void PreferenceStore::Impl::Open(const std::string& file) {
             mode = Mode::ReadOnly;
             notSaved = "The save file is read-only.";
             Log::Warning("Preferences: {} cannot be written; this run reads it but saves nothing", path);
+        } else if (!FolderWritable(dir)) {
+            // Every save writes its journal beside the file: a folder that takes no new file
+            // fails each one, however writable the file itself is.
+            CloseDb();
+            mode = Mode::ReadOnly;
+            notSaved = "The save folder is read-only.";
+            Log::Warning("Preferences: the folder of {} cannot be written; this run reads the store but saves nothing",
+                         path);
         } else {
             // Every save reaches the disk before Save returns, so a power cut loses nothing saved.
             Exec(db, "PRAGMA synchronous=FULL", reason);
@@ -203,10 +232,11 @@ void PreferenceStore::Impl::Open(const std::string& file) {
     if (status == OpenStatus::Locked) {
         // Some other program holds the file mid-write. Moving it aside would break that
         // program's transaction (its journal stays behind under our name), so it stays put.
-        Log::Warning("Preferences: {} is locked by another program ({}); this run starts with defaults and saves "
-                     "nothing",
+        Log::Warning("Preferences: {} is locked by another program ({}); this run starts with defaults and tries "
+                     "the file again at each save",
                      path, reason);
         notSaved = "Another program is using the save file.";
+        retry = true;
         return;
     }
     std::string aside, error;
@@ -224,6 +254,75 @@ void PreferenceStore::Impl::Open(const std::string& file) {
         Log::Warning("Preferences: cannot create {} ({}); progress of this run will not be saved", path, createError);
         notSaved = "The save file cannot be written.";
     }
+}
+
+bool PreferenceStore::Impl::Reopen() {
+    std::map<std::string, PrefValue, std::less<>> mine = std::move(values);
+    values.clear();
+    std::string reason;
+    OpenStatus status = OpenFile(SQLITE_OPEN_READWRITE, reason);
+    if (status == OpenStatus::Ok) {
+        // A try while the game plays: a file still held fails at once instead of stalling a frame.
+        sqlite3_busy_timeout(db, 0);
+        status = ReadAll(reason);
+    }
+    auto giveUp = [&] {
+        CloseDb();
+        values = std::move(mine);
+        return false;
+    };
+    if (status == OpenStatus::Locked) return giveUp();  // still held: the changes stay pending
+    if (status != OpenStatus::Ok || sqlite3_db_readonly(db, "main") == 1) {
+        retry = false;
+        notSaved = "The save file cannot be written.";
+        Log::Warning("Preferences: {} is no longer locked but cannot be used ({}); progress of this run will not be "
+                     "saved",
+                     path, status == OpenStatus::Ok ? "read-only" : reason);
+        return giveUp();
+    }
+    // This run started from defaults. Its changes go on top of what the file holds; where they
+    // replace a stored value, the file as it was is kept beside it, so that nothing is lost.
+    bool replaces = false;
+    for (const std::string& key : dirty) {
+        auto stored = values.find(key);
+        auto ours = mine.find(key);
+        if (stored != values.end() && (ours == mine.end() || ours->second != stored->second)) replaces = true;
+    }
+    std::string kept;
+    if (replaces) {
+        kept = path + ".before-" + UtcStamp();
+        std::error_code ec;
+        fs::copy_file(path, kept, ec);
+        if (ec) {
+            retry = false;
+            notSaved = "The save file cannot be written.";
+            Log::Warning("Preferences: {} is free again, but a copy of what it holds could not be made ({}); progress "
+                         "of this run will not be saved over it",
+                         path, ec.message());
+            return giveUp();
+        }
+    }
+    for (const std::string& key : dirty) {
+        auto ours = mine.find(key);
+        if (ours == mine.end()) {
+            values.erase(key);
+        } else {
+            values.insert_or_assign(key, ours->second);
+        }
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    Exec(db, "PRAGMA synchronous=FULL", reason);
+    mode = Mode::File;
+    retry = false;
+    notSaved.clear();
+    if (replaces) {
+        Log::Warning("Preferences: {} is free again and this run's progress is saved in it; what it held before is "
+                     "kept in {}",
+                     path, kept);
+    } else {
+        Log::Info("Preferences: {} is free again; this run's progress is saved in it", path);
+    }
+    return true;
 }
 
 bool PreferenceStore::Impl::TakeFolderLock(const fs::path& dir) {
@@ -466,8 +565,11 @@ const std::string& PreferenceStore::Path() const { return impl_->path; }
 bool PreferenceStore::Save() {
     Impl& m = *impl_;
     if (m.mode == Mode::Memory) {
-        m.dirty.clear();
-        return true;
+        if (!m.retry) {
+            m.dirty.clear();
+            return true;
+        }
+        if (!m.Reopen()) return false;
     }
     if (m.mode == Mode::ReadOnly) return false;
     if (m.dirty.empty()) return true;
@@ -476,7 +578,10 @@ bool PreferenceStore::Save() {
     std::string error;
     auto fail = [&](const std::string& what) {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        Log::Warning("Preferences: could not save to {} ({}); the changes stay pending", m.path, what);
+        if (!m.saveFailureTold) {
+            Log::Warning("Preferences: could not save to {} ({}); the changes stay pending", m.path, what);
+        }
+        m.saveFailureTold = true;
         return false;
     };
     if (Exec(db, "BEGIN IMMEDIATE", error) != SQLITE_OK) return fail(error);
@@ -503,6 +608,8 @@ bool PreferenceStore::Save() {
     }
     if (Exec(db, "COMMIT", error) != SQLITE_OK) return fail(error);
     m.dirty.clear();
+    if (m.saveFailureTold) Log::Info("Preferences: saved to {} again", m.path);
+    m.saveFailureTold = false;
     return true;
 }
 

@@ -14,7 +14,11 @@ void Notice::Describe(engine::TypeInfo<Notice>& t) {
 }
 ENGINE_REGISTER_COMPONENT(Notice)
 
-void Notice::Show(const std::string& text) {
+void Notice::Show(const std::string& text, const std::string& headline) {
+    if (title) {
+        if (sceneTitle.empty()) sceneTitle = title->text;
+        title->SetText(headline.empty() ? sceneTitle : headline);
+    }
     if (reason) reason->SetText(text);
     left = showSeconds;
     Object().SetActive(true);

@@ -20,8 +20,9 @@ public:
     engine::Ref<engine::Text> reason;  // the line below it, set by Show
     float showSeconds = 4;             // game seconds the notice stays
 
-    /// Shows the notice with `text` under its headline, for `showSeconds` from now.
-    void Show(const std::string& text);
+    /// Shows the notice with `text` under its headline, for `showSeconds` from now. A `headline`
+    /// replaces the scene's for this showing.
+    void Show(const std::string& text, const std::string& headline = {});
     bool Shown() const;
 
     void Update() override;
@@ -30,6 +31,7 @@ public:
 
 private:
     float left = 0;  // seconds until it hides
+    std::string sceneTitle;  // the headline the scene gave, kept when another replaces it
 };
 
 }  // namespace UI::Elements

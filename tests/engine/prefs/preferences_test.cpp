@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +262,99 @@ TEST(PreferenceStore, FileLockedByAnotherProgramIsLeftAloneAndNothingIsSaved) {
     EXPECT_TRUE(AsideFiles(dir.Path()).empty());
     PreferenceStore store(path);
     EXPECT_EQ(store.GetInt("level"), 6);
+}
+
+TEST(PreferenceStore, FileLockedAtTheStartIsTriedAgainAtEachSaveAndKeepsWhatItHeld) {
+    TempDir dir;
+    const std::string path = dir.Path("prefs.db");
+    {
+        PreferenceStore s(path);
+        s.SetInt("level", 6);
+        s.SetInt("LevelCount", 40);
+        ASSERT_TRUE(s.Save());
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    auto owned = std::make_unique<PreferenceStore>(path);
+    PreferenceStore& store = *owned;
+    EXPECT_FALSE(store.NotSavedReason().empty());
+    EXPECT_FALSE(store.HasKey("level")) << "the run starts from defaults";
+    store.SetInt("level", 2);
+    store.SetInt("money", 30);
+    EXPECT_FALSE(store.Save()) << "still held";
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(log.Count(LogType::Warning), 1) << "the lock is told once, not at every save";
+    EXPECT_TRUE(store.HasUnsavedChanges());
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(store.GetMode(), PreferenceStore::Mode::File);
+    EXPECT_TRUE(store.NotSavedReason().empty());
+    EXPECT_EQ(store.GetInt("LevelCount"), 40) << "keys this run never set come from the file";
+    store.SetInt("money", 60);
+    EXPECT_TRUE(store.Save());
+    // The file as it was is kept beside the new one, since this run's values replaced its level.
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir.Path())) {
+        if (e.path().filename().string().find("prefs.db.before-") == 0) kept.push_back(e.path().string());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(log.Contains(kept[0]));
+    {
+        PreferenceStore before(kept[0]);
+        EXPECT_EQ(before.GetInt("level"), 6);
+    }
+    owned.reset();
+    PreferenceStore reread(path);
+    EXPECT_EQ(reread.GetInt("level"), 2);
+    EXPECT_EQ(reread.GetInt("money"), 60);
+    EXPECT_EQ(reread.GetInt("LevelCount"), 40);
+}
+
+TEST(PreferenceStore, FolderThatTakesNoNewFileMakesAWritableFileReadOnlyWithOneWarning) {
+    // Run as another user when root, whom no folder permission stops.
+    TempDir dir;
+    const std::string folder = dir.Path("data");
+    const std::string path = folder + "/prefs.db";
+    {
+        PreferenceStore s(path);
+        s.SetInt("level", 4);
+        ASSERT_TRUE(s.Save());
+    }
+    const bool root = geteuid() == 0;
+    const uid_t user = root ? 65534 : geteuid();  // nobody
+    if (root) {
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(path.c_str(), user, gid_t(-1)), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && setresuid(user, user, user) != 0) _exit(10);
+        if (access(path.c_str(), W_OK) != 0) _exit(11);  // the file itself stays writable
+        LogCapture log;
+        PreferenceStore store(path);
+        if (store.GetMode() != PreferenceStore::Mode::ReadOnly) _exit(12);
+        if (store.GetInt("level") != 4) _exit(13);
+        if (store.NotSavedReason() != "The save folder is read-only.") _exit(14);
+        for (int i = 0; i < 5; ++i) {
+            store.SetInt("level", 5 + i);
+            if (store.Save()) _exit(15);
+        }
+        _exit(log.Count(LogType::Warning) == 1 ? 0 : 16);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: file not writable, 12: not read-only, 13: values "
+                                         "not read, 14: reason, 15: a save said it wrote, 16: not one warning";
+    PreferenceStore store(path);
+    EXPECT_EQ(store.GetInt("level"), 4);
 }
 
 TEST(PreferenceStore, SecondCopyOfTheGameReadsButNeverWritesTheFirstsFile) {

@@ -56,6 +56,7 @@ const Goal kGoals[] = {
     {"BM_WindowedFrame", "cpu_ms_per_frame", 16, "windowed CPU <= 16 ms/frame", "bare_cpu_ms_per_frame"},
     {"BM_WindowedMemory", "game_share_mb", 25, "game over bare window <= 25 MB", "bare_rss_mb"},
     {"BM_CatchUpFrame", "max_ms", 8.3, "catch-up frame <= 8.3 ms"},
+    {"BM_IdleCpu", "cores", 0.3, "idle main screen <= 0.3 cores"},
 };
 
 struct Row {

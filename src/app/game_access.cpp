@@ -6,6 +6,8 @@
 #include "flow/game.h"
 #include "flow/game_factory.h"
 #include "flow/managers/prefab_manager.h"
+#include "flow/states/game_play_state.h"
+#include "flow/states/game_state_machine.h"
 #include "game/level.h"
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
@@ -29,6 +31,16 @@ Infrastructure::Progress* CurrentProgress(engine::World& world) {
     if (!game) return nullptr;
     auto* data = game->Services().Single<Services::DataService::IDataService<Infrastructure::Progress>>();
     return data ? &data->Data() : nullptr;
+}
+
+bool Playing(engine::World& world) {
+    Infrastructure::Game* game = FindGame(world);
+    return game && game->StateMachine && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>();
+}
+
+const void* CurrentState(engine::World& world) {
+    Infrastructure::Game* game = FindGame(world);
+    return game && game->StateMachine ? game->StateMachine->CurrentState() : nullptr;
 }
 
 std::string LevelTemplateName(engine::World& world, const Game::Level& level) {

@@ -23,6 +23,11 @@ Infrastructure::Game* FindGame(engine::World& world);
 Game::Level* CurrentLevel(engine::World& world);
 /// The progress record, or null before the boot.
 Infrastructure::Progress* CurrentProgress(engine::World& world);
+/// True while a level is being played: what the window keeps at the full frame rate (menus and
+/// the completion screens do with less once nobody touches them).
+bool Playing(engine::World& world);
+/// The game flow's current state, to notice a change of screen; null before the boot.
+const void* CurrentState(engine::World& world);
 /// The name of the template the level copy was made from ("levels/start-1"), or its object's
 /// name when no listed template matches.
 std::string LevelTemplateName(engine::World& world, const Game::Level& level);

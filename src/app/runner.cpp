@@ -255,74 +255,157 @@ int RunHeadless(const Options& o) {
     return stopSignal ? 128 + int(stopSignal) : code;
 }
 
-// The window's loop: real frame times paced to the game's target frame rate.
-int RunWindowed(const Options& o) {
+}  // namespace
+
+struct WindowedGame::Impl {
+    Options o;
+    std::unique_ptr<engine::Platform> platform;
+    // The world goes before the platform: its renderer's GL objects need the context.
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<Session> session;
+    engine::FramePacer pacer{0};
+    bool over = false;
+    int exitCode = 0;         // non-zero: the run failed in the window (a screenshot that failed)
+    bool still = false;       // the screen shown needs no full frame rate
+    const void* state = nullptr;  // the game flow's state at the last frame
+
+    bool Screenshot() const { return !o.screenshot.empty(); }
+    // Screenshots step fixed frame times (as headless), so that the picture shows the asked game
+    // time however slowly the machine draws, and ignore focus. So does a replay, which steps the
+    // recorded frame times.
+    bool FixedSteps() const { return Screenshot() || session->Replay(); }
+    bool Done() const { return over || world->QuitRequested() || session->ReplayDone(); }
+};
+
+WindowedGame::WindowedGame() : impl_(std::make_unique<Impl>()) {}
+WindowedGame::~WindowedGame() = default;
+
+std::unique_ptr<WindowedGame> WindowedGame::Open(const Options& options, int& exitCode, bool allowOffscreen) {
+    std::unique_ptr<WindowedGame> game(new WindowedGame());
+    Impl& g = *game->impl_;
+    g.o = options;
+    if (g.o.scene.empty()) g.o.scene = engine::Assets().ContentPath("scene.json");
+    const Options& o = g.o;
+    exitCode = 1;
     std::string error;
     engine::PlatformOptions po;
     po.width = o.width;
     po.height = o.height;
-    po.allowOffscreen = !o.screenshot.empty();
-    std::unique_ptr<engine::Platform> platform = engine::Platform::Open(po, error);
-    if (!platform) {
+    po.allowOffscreen = allowOffscreen || !o.screenshot.empty();
+    g.platform = engine::Platform::Open(po, error);
+    if (!g.platform) {
         std::fprintf(stderr,
                      "springfist: cannot open a window: %s. Run headless instead (springfist --headless "
                      "--seconds 10), or take a picture with SDL_VIDEODRIVER=offscreen springfist --screenshot "
                      "shot.png --at 1\n",
                      error.c_str());
-        return 1;
+        return nullptr;
     }
     engine::WorldOptions wo = MakeWorldOptions(o);
-    const engine::Vector2 drawable = platform->DrawableSize();
+    const engine::Vector2 drawable = g.platform->DrawableSize();
     wo.windowWidth = int(drawable.x);
     wo.windowHeight = int(drawable.y);
-    // The world goes before the platform: its renderer's GL objects need the context.
-    engine::World world(wo);
-    if (!platform->Attach(world, error)) {
+    g.world = std::make_unique<engine::World>(wo);
+    if (!g.platform->Attach(*g.world, error)) {
         std::fprintf(stderr, "springfist: cannot draw in the window: %s\n", error.c_str());
-        return 1;
+        return nullptr;
     }
-    Session session(o, world);
-    if (!session.LoadReplay()) return 1;
-    session.PrepareStore();
-    if (!LoadGameScene(world, o)) return 1;
-    session.Started();
-    engine::Log::Info("Window {}x{}, {}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription(),
-                      platform->Samples() > 0 ? fmt::format("{}x multisampling", platform->Samples())
-                                              : std::string("no multisampling"));
+    g.session = std::make_unique<Session>(o, *g.world);
+    if (!g.session->LoadReplay()) return nullptr;
+    g.session->PrepareStore();
+    if (!LoadGameScene(*g.world, o)) return nullptr;
+    g.session->Started();
+    engine::Log::Info("Window {}x{}, {}, {}, {}", wo.windowWidth, wo.windowHeight, engine::GlDescription(),
+                      g.platform->Samples() > 0 ? fmt::format("{}x multisampling", g.platform->Samples())
+                                                : std::string("no multisampling"),
+                      g.platform->VsyncRate() > 0 ? fmt::format("vsync at {} Hz", g.platform->VsyncRate())
+                                                  : std::string("no vsync"));
+    g.pacer = engine::FramePacer(engine::Platform::Now(), g.platform->VsyncRate());
+    exitCode = 0;
+    return game;
+}
 
-    const bool screenshot = !o.screenshot.empty();
+bool WindowedGame::Frame() {
+    Impl& g = *impl_;
+    if (g.Done()) return false;
+    engine::World& world = *g.world;
+    const bool events = g.platform->PumpEvents(world);
+    if (world.QuitRequested()) return false;
+    const double now = engine::Platform::Now();
+    // Out of focus the game stands still: no frames and no game time until focus comes back.
+    const std::optional<float> frame =
+        g.pacer.BeginFrame(now, g.FixedSteps() || (g.platform->Visible() && g.platform->Focused()));
+    if (!frame) return true;
     auto& time = world.GetTime();
-    engine::FramePacer pacer(engine::Platform::Now());
-    while (!world.QuitRequested() && !session.ReplayDone()) {
-        platform->PumpEvents(world);
-        if (world.QuitRequested()) break;
-        // A screenshot steps fixed frame times (as headless), so that the picture shows the
-        // asked game time however slowly the machine draws, and ignores focus. So does a replay,
-        // which steps the recorded frame times.
-        const bool fixedSteps = screenshot || session.Replay();
-        const std::optional<float> frame = pacer.BeginFrame(engine::Platform::Now(), fixedSteps || platform->Focused());
-        if (!frame) {
-            platform->WaitForEvent(100);  // out of focus: no frames, no game time
-            continue;
+    g.session->Before();
+    const float dt = g.session->FrameTime(g.Screenshot() ? time.FixedFrameTime() : *frame);
+    g.platform->BeginFrame(dt);
+    world.Frame(dt);
+    g.session->After(dt);
+    g.platform->EndFrame();
+    if (g.Screenshot() && time.unscaledTime + 1e-9 >= g.o.screenshotAt) {
+        std::string error;
+        if (!g.platform->SaveScreenshot(g.o.screenshot, error)) {
+            std::fprintf(stderr, "springfist: screenshot failed: %s\n", error.c_str());
+            g.exitCode = 1;
+        } else {
+            std::printf("springfist: wrote %s at %.2f s\n", g.o.screenshot.c_str(), time.unscaledTime);
         }
-        session.Before();
-        const float dt = session.FrameTime(screenshot ? time.FixedFrameTime() : *frame);
-        platform->BeginFrame(dt);
-        world.Frame(dt);
-        session.After(dt);
-        platform->EndFrame();
-        if (screenshot && time.unscaledTime + 1e-9 >= o.screenshotAt) {
-            if (!platform->SaveScreenshot(o.screenshot, error)) {
-                std::fprintf(stderr, "springfist: screenshot failed: %s\n", error.c_str());
-                return 1;
-            }
-            std::printf("springfist: wrote %s at %.2f s\n", o.screenshot.c_str(), time.unscaledTime);
-            break;
-        }
-        platform->Present();
-        if (!screenshot) engine::Platform::SleepUntil(pacer.FrameDeadline(time.targetFrameRate));
+        g.over = true;
+        return false;
     }
-    return EndSession(world, session);
+    g.platform->Present();
+    // A person's input, a finger held (also the automatic player's) or another screen keeps the
+    // full frame rate for a while; a menu nobody touches drops to the idle rate.
+    const void* state = CurrentState(world);
+    if (events || !world.Get<engine::Input>().AllFingers().empty() || state != g.state) g.pacer.Wake(now);
+    g.state = state;
+    g.still = !Playing(world);
+    return !g.Done();
+}
+
+double WindowedGame::NextFrameDue() const {
+    const Impl& g = *impl_;
+    if (g.Screenshot()) return 0;  // as fast as the machine draws
+    return g.pacer.FrameDeadline(g.world->GetTime().targetFrameRate, g.still);
+}
+
+bool WindowedGame::Idle() const { return impl_->pacer.Idle(impl_->still); }
+
+void WindowedGame::WaitForNextFrame() {
+    Impl& g = *impl_;
+    if (!g.FixedSteps() && !(g.platform->Visible() && g.platform->Focused())) {
+        g.platform->WaitForEvent(100);  // nothing to draw until the window is back
+        return;
+    }
+    const double due = NextFrameDue();
+    if (Idle()) {
+        // The idle beat is slow: a person's first touch must not wait for it. Any window event
+        // ends the wait, and the frame it starts brings the full rate back.
+        const double left = due - engine::Platform::Now();
+        if (left > 0.001) g.platform->WaitForEvent(int(left * 1000.0));
+        return;
+    }
+    engine::Platform::SleepUntil(due);
+}
+
+int WindowedGame::Finish() {
+    Impl& g = *impl_;
+    const int code = g.session->Finish();
+    return g.exitCode != 0 ? g.exitCode : code;
+}
+
+engine::World& WindowedGame::World() { return *impl_->world; }
+
+namespace {
+
+// The desktop's loop: one frame, then a sleep until the next is due.
+int RunWindowed(const Options& o) {
+    int code = 0;
+    std::unique_ptr<WindowedGame> game = WindowedGame::Open(o, code);
+    if (!game) return code;
+    while (game->Frame()) game->WaitForNextFrame();
+    return game->Finish();
 }
 
 }  // namespace

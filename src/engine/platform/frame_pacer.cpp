@@ -4,24 +4,34 @@
 
 namespace engine {
 
-std::optional<float> FramePacer::BeginFrame(double now, bool focused) {
-    if (!focused) {
-        wasFocused_ = false;
+std::optional<float> FramePacer::BeginFrame(double now, bool running) {
+    if (!running) {
+        wasRunning_ = false;
         return std::nullopt;
     }
-    if (!wasFocused_) {
-        // Back in focus: the first frame is as if the pause had not happened.
-        wasFocused_ = true;
+    if (!wasRunning_) {
+        // Back: the first frame is as if the window had not been away.
+        wasRunning_ = true;
         last_ = now;
         return 0.0f;
     }
-    const double dt = std::clamp(now - last_, 0.0, kMaxFrame);
+    interval_ = now - last_;
+    // A swap that waits for a display of vsyncRate_ frames per second cannot end frames much
+    // closer together than one refresh; a run of such frames means it does not wait.
+    if (swapWaits_ && vsyncRate_ > 0) {
+        shortFrames_ = interval_ < 0.75 / double(vsyncRate_) ? shortFrames_ + 1 : 0;
+        if (shortFrames_ >= 30) swapWaits_ = false;
+    }
+    const double dt = std::clamp(interval_, 0.0, kMaxFrame);
     last_ = now;
     return float(dt);
 }
 
-double FramePacer::FrameDeadline(int targetFrameRate) const {
-    return last_ + 1.0 / double(targetFrameRate > 0 ? targetFrameRate : 60);
+double FramePacer::FrameDeadline(int targetFrameRate, bool still) const {
+    const int rate = Idle(still) ? kIdleFrameRate : (targetFrameRate > 0 ? targetFrameRate : 60);
+    double deadline = last_ + 1.0 / double(rate);
+    if (vsyncRate_ > 0 && swapWaits_) deadline -= 1.0 / double(vsyncRate_);
+    return deadline;
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -71,6 +73,7 @@ struct Platform::Impl {
     std::map<SDL_FingerID, int> touches;  // SDL finger ids to our finger numbers (from 1)
     int nextTouch = 1;
     bool mouseDown = false;
+    int vsyncRate = 0;  // see VsyncRate()
 };
 
 namespace {
@@ -200,7 +203,18 @@ std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& 
     }
     SDL_ShowWindow(im.window);
     SDL_GL_MakeCurrent(im.window, im.context);
-    SDL_GL_SetSwapInterval(0);  // the game paces its own frames
+    // The swap waits for the display where the driver offers it: no tearing, and the frame loop
+    // sleeps in the driver rather than drawing frames nobody sees. Adaptive vsync (-1) first, which
+    // shows a late frame at once instead of waiting a whole refresh for it.
+    if (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0) {
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(im.window);
+        im.vsyncRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? std::max(0, mode.refresh_rate) : 0;
+        // Without a known rate the loop cannot plan around the swap's wait: it paces alone.
+        if (im.vsyncRate == 0) SDL_GL_SetSwapInterval(0);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
     im.fences.Load();
     return p;
 }
@@ -241,7 +255,7 @@ bool Platform::Attach(World& world, std::string& error) {
     return true;
 }
 
-void Platform::PumpEvents(World& world) {
+bool Platform::PumpEvents(World& world) {
     Impl& im = *impl_;
     Input& input = world.Get<Input>();
     int ww = 1, wh = 1;
@@ -256,13 +270,20 @@ void Platform::PumpEvents(World& world) {
     auto fromTouch = [&](float x, float y) { return Vector2(x * drawable.x, (1.0f - y) * drawable.y); };
     using T = InputEvent::Type;
     SDL_Event e;
+    bool any = false;
     while (SDL_PollEvent(&e)) {
+        any = true;
         switch (e.type) {
             case SDL_QUIT: world.RequestQuit(); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: visible_ = false; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED: visible_ = true; break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED: {
                         const Vector2 s = DrawableSize();
@@ -320,7 +341,9 @@ void Platform::PumpEvents(World& world) {
         SDL_GetMouseState(&x, &y);
         im.mouseDown = false;
         input.Push({T::PointerUp, 0, fromWindow(x, y), Key::None});
+        any = true;
     }
+    return any;
 }
 
 void Platform::WaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
@@ -345,15 +368,18 @@ const std::string& Platform::Renderer() const { return impl_->renderer; }
 
 double Platform::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
+int Platform::VsyncRate() const { return impl_->vsyncRate; }
+
 void Platform::SleepUntil(double deadline) {
+    // nanosleep wakes within a few tens of microseconds of the time asked on Linux, close enough
+    // for frames of 8 ms; the loop covers an early wake-up by a signal.
     for (;;) {
         const double left = deadline - Now();
         if (left <= 0) return;
-        if (left > 0.002) {
-            SDL_Delay(Uint32((left - 0.001) * 1000.0));
-        } else {
-            SDL_Delay(0);
-        }
+        timespec ts;
+        ts.tv_sec = time_t(left);
+        ts.tv_nsec = long((left - double(ts.tv_sec)) * 1e9);
+        nanosleep(&ts, nullptr);
     }
 }
 

@@ -41,12 +41,18 @@ public:
     bool Attach(World& world, std::string& error);
 
     /// Moves the window's events into the world's input. Closing the window or pressing
-    /// Escape asks the world to quit; resizes update the screen size.
-    void PumpEvents(World& world);
-    /// False while the window has lost the keyboard focus (the game's time stands still then).
+    /// Escape asks the world to quit; resizes update the screen size. True when any event came
+    /// (a person did something, or the window changed).
+    bool PumpEvents(World& world);
+    /// False while the window has lost the keyboard focus.
     bool Focused() const { return focused_; }
+    /// False while the window is minimised or hidden: nothing it draws can be seen.
+    bool Visible() const { return visible_; }
     /// Sleeps until the next window event or `timeoutMs` milliseconds.
     void WaitForEvent(int timeoutMs);
+    /// The display's refresh rate when the swap waits for it (vsync), in frames per second; 0
+    /// when the swap does not wait (no vsync offered, or its rate is unknown).
+    int VsyncRate() const;
 
     /// Starts the GUI frame (before `World::Frame`).
     void BeginFrame(float dt);
@@ -67,7 +73,8 @@ public:
     Vector2 DrawableSize() const;
     /// Seconds on a monotonic clock.
     static double Now();
-    /// Sleeps until `Now()` reaches `deadline` (coarse sleeps, then a short fine wait).
+    /// Sleeps until `Now()` reaches `deadline`, in the kernel (no busy wait); returns at once
+    /// when the deadline has passed.
     static void SleepUntil(double deadline);
 
 private:
@@ -75,6 +82,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool focused_ = true;
+    bool visible_ = true;
 };
 
 }  // namespace engine

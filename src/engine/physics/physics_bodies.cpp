@@ -316,6 +316,14 @@ void PhysicsImpl::AddBody(RigidBody& body) {
 }
 
 void PhysicsImpl::RemoveBody(RigidBody& body) {
+    if (delivering_) {
+        if (body.state_) deferred_.push_back(Deferred{nullptr, &body});
+        return;
+    }
+    RemoveBodyNow(body);
+}
+
+void PhysicsImpl::RemoveBodyNow(RigidBody& body) {
     if (!body.state_) return;
     BodyState& b = *body.state_;
     for (JointState* j : PooledVector<JointState*>(b.joints.begin(), b.joints.end())) DropJoint(*j);

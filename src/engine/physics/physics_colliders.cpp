@@ -222,6 +222,17 @@ void PhysicsImpl::AddCollider(Collider& c) {
 }
 
 void PhysicsImpl::RemoveCollider(Collider& c) {
+    if (delivering_) {
+        // Both sides hear every contact of the step being delivered: the collider stays until
+        // the delivery is over (ApplyDeferred).
+        if (c.state_) deferred_.push_back(Deferred{&c, nullptr});
+        return;
+    }
+    RemoveColliderNow(c);
+}
+
+void PhysicsImpl::RemoveColliderNow(Collider& c) {
+    if (!heldExits_.empty() && !holdExits_) DeliverHeldOf(c);
     if (!c.state_) return;
     ColliderState& s = *c.state_;
     PooledVector<Event> exits;
@@ -236,9 +247,17 @@ void PhysicsImpl::RemoveCollider(Collider& c) {
     ++c.epoch_;
     --colliderCount_;
     dead.reset();
-    // The collider still exists (it is being disabled): both sides hear that the contact ended.
+    // The collider still exists (it is being disabled): both sides hear that the contact ended,
+    // at once, or with the next delivery when it was switched off during one.
     // Not while the whole world is torn down: the other side may already be half gone.
-    if (!ending) DeliverExits(exits);
+    if (ending) return;
+    if (!holdExits_) {
+        DeliverExits(exits);
+        return;
+    }
+    for (const Event& ev : exits) {
+        heldExits_.push_back(HeldExit{ev.a, ev.b, ev.bodyA, ev.bodyB, ev.trigger, ev.deliveredA, ev.deliveredB});
+    }
 }
 
 void PhysicsImpl::RebuildCollider(Collider& c) {

@@ -464,21 +464,31 @@ void PhysicsImpl::DeliverExits(std::span<const Event> exits) {
 }
 
 void PhysicsImpl::DeliverEvents() {
-    // Handlers may destroy, disable, re-layer or move anything. Nothing here holds Bullet
-    // pointers, and a contact is delivered only while neither collider has left physics since the
-    // step saw it. Ends first (a kind switch ends the old contact before the new one begins),
-    // then beginnings and stays in the order the step found them, which is the same in every run.
+    // The step's contacts are a snapshot taken before any handler runs, and every one of them
+    // reaches both sides whatever the handlers do: they may destroy, disable, re-layer or move
+    // anything, but what they switch off stays in physics until the delivery is over
+    // (ApplyDeferred), and destruction waits for the end of the frame. Nothing here holds Bullet
+    // pointers. Ends first (those held from the last delivery, then this step's: a kind switch
+    // ends the old contact before the new one begins), then beginnings and stays in the order
+    // the step found them, which is the same in every run.
+    delivering_ = true;
+    if (!heldExits_.empty()) {
+        heldScratch_.swap(heldExits_);
+        for (const HeldExit& h : heldScratch_) DeliverHeld(h);
+        heldScratch_.clear();
+    }
     DeliverExits(events_);
     for (size_t i = 0; i < accums_.size(); ++i) {
         const ContactAccum& acc = accums_[i];
         const uint8_t type = acc.enter ? Event::kEnter : Event::kStay;
         if (!acc.enter && !acc.listenA && !acc.listenB) continue;  // nobody hears it: nothing to do
+        // Only a collider that left physics before the delivery began (never during it) fails this.
         if (acc.a->epoch_ != acc.epochA || acc.b->epoch_ != acc.epochB) continue;
         if (acc.enter) {
-            // Marked just before each side hears it: a side is owed an Exit only once it heard the Enter.
+            // Both sides hear the Enter now, so both are owed an Exit.
             PairTable::Entry* e = pairs_.Find(acc.key);
             if (!e) continue;
-            e->deliveredA = true;
+            e->deliveredA = e->deliveredB = true;
         }
         // A side nobody listens to costs this one look (bones, crates).
         if (acc.listenA) {
@@ -486,12 +496,6 @@ void PhysicsImpl::DeliverEvents() {
             const Collision ca = SideOf(&acc, *acc.b, false);
             CallSide(*acc.a, &acc.sa->listeners, ba ? ba->object : nullptr, ba ? &ba->listeners : nullptr, *acc.b,
                      type, acc.trigger, &ca);
-            if (acc.a->epoch_ != acc.epochA || acc.b->epoch_ != acc.epochB) continue;
-        }
-        if (acc.enter) {
-            PairTable::Entry* e = pairs_.Find(acc.key);
-            if (!e) continue;
-            e->deliveredB = true;
         }
         if (acc.listenB) {
             BodyState* bb = acc.sb->owner;
@@ -499,6 +503,50 @@ void PhysicsImpl::DeliverEvents() {
             CallSide(*acc.b, &acc.sb->listeners, bb ? bb->object : nullptr, bb ? &bb->listeners : nullptr, *acc.a,
                      type, acc.trigger, &cb);
         }
+    }
+    delivering_ = false;
+    if (!deferred_.empty()) ApplyDeferred();
+}
+
+void PhysicsImpl::ApplyDeferred() {
+    // In the order they were switched off; what was switched on again since stays. The ends of
+    // their contacts are held for the next delivery.
+    holdExits_ = true;
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+        const Deferred d = deferred_[i];
+        if (d.collider && !d.collider->IsActiveAndEnabled()) RemoveColliderNow(*d.collider);
+        if (d.body && !d.body->IsActiveAndEnabled()) RemoveBodyNow(*d.body);
+    }
+    holdExits_ = false;
+    deferred_.clear();
+}
+
+void PhysicsImpl::DeliverHeld(const HeldExit& h) {
+    // A side destroyed since hears nothing, and nobody hears of it: there is no collider left to name.
+    Collider* a = h.a.Get();
+    Collider* b = h.b.Get();
+    if (!a || !b) return;
+    if (h.deliveredA) {
+        const Collision c = SideOf(nullptr, *b, false);
+        CallSide(*a, nullptr, h.bodyA.Get(), nullptr, *b, Event::kExit, h.trigger, &c);
+    }
+    if (h.deliveredB) {
+        const Collision c = SideOf(nullptr, *a, true);
+        CallSide(*b, nullptr, h.bodyB.Get(), nullptr, *a, Event::kExit, h.trigger, &c);
+    }
+}
+
+void PhysicsImpl::DeliverHeldOf(const Collider& c) {
+    // Its object is being destroyed or switched off again before the next delivery: the ends it
+    // owes are heard now, while both sides still exist.
+    for (size_t i = 0; i < heldExits_.size();) {
+        if (heldExits_[i].a.Get() != &c && heldExits_[i].b.Get() != &c) {
+            ++i;
+            continue;
+        }
+        const HeldExit h = heldExits_[i];
+        heldExits_.erase(heldExits_.begin() + long(i));
+        if (!ending) DeliverHeld(h);
     }
 }
 

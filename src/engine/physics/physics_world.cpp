@@ -72,6 +72,9 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     accums_.reserve(512);
     points_.reserve(1024);
     events_.reserve(512);
+    deferred_.reserve(64);
+    heldExits_.reserve(64);
+    heldScratch_.reserve(64);
     prevSeen_.reserve(512);
     seen_.reserve(512);
     // Room for the bodies and ragdolls of the busiest level, and for a character's bones in each
@@ -243,7 +246,7 @@ PhysicsWorld::PhysicsWorld(World& world) : System(world), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnFixedStep(float fixedDt) { impl_->Step(fixedDt); }
-void PhysicsWorld::OnWorldEnding() { impl_->ending = true; }
+void PhysicsWorld::OnWorldEnding() { impl_->EndWorld(); }
 
 Vector3 PhysicsWorld::Gravity() const { return impl_->gravity; }
 

@@ -6,9 +6,21 @@
 //
 // Each step: kinematic bodies take their objects' poses (or their MovePosition targets), static
 // and trigger colliders follow their transforms, game code's teleports of dynamic bodies are
-// applied, the simulation steps once, dynamic bodies write their poses back, then the contact
-// callbacks run from a list collected after the step (a handler may destroy, disable, re-layer,
-// switch kinematic or teleport anything).
+// applied, the simulation steps once, dynamic bodies write their poses back, then the step's
+// contacts are delivered.
+//
+// Delivery: the step's contacts are a snapshot taken after the step, before any handler runs.
+// Every contact begun, kept or ended in the step is heard by both sides (and by their bodies'
+// objects), whichever side was created first and whatever the handlers do: a handler may
+// destroy, disable, re-layer, switch kinematic or teleport anything, and nothing it does drops
+// another event of the snapshot. Ends come first (those held from the last delivery, then the
+// step's), then beginnings and stays, in the order the step found them, each contact to the
+// side with the lower instance id first; the order is the same in every run, and what each side
+// hears does not depend on it. A collider or body switched off inside a handler (disabled, or
+// its object deactivated) stays in physics until the delivery is over, then leaves, and the
+// Exits of its contacts come with the next delivery (at once instead when it is destroyed or
+// switched off again before that). An object destroyed inside a handler stays until the end of
+// the frame, like every destroyed object, and its Exits are raised as it leaves.
 //
 // Contact rules: a trigger contact needs a trigger on one side and a body (kinematic counts) on
 // at least one side; a collision needs two solid colliders and at least one dynamic body. Both
@@ -18,7 +30,7 @@
 //
 // Timing: in every step a pair touches, each side hears exactly one of Enter (the first step) or
 // Stay; Exit comes in the first step it no longer touches, or at once when a collider leaves
-// physics (disabled, deactivated, destroyed). Two bodies asleep against each other (or a
+// physics outside a delivery (disabled, deactivated, destroyed). Two bodies asleep against each other (or a
 // sleeping body on a static collider) hear nothing until one wakes; triggers see sleeping bodies
 // every step. A component added during a contact hears it from the next step on: as Stays when
 // the other side was already listening, else as an Enter (pairs nobody hears are not tracked).

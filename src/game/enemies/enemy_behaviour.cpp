@@ -242,27 +242,12 @@ void EnemyBehaviour::DisableRagdoll() {
     }
 }
 
-void EnemyBehaviour::EnableCollider() {
-    colliderOffAtStepEnd = false;
-    collider->SetEnabled(true);
-}
+void EnemyBehaviour::EnableCollider() { collider->SetEnabled(true); }
 
-void EnemyBehaviour::DisableCollider() {
-    // A knock-out inside a contact callback keeps the body's collider until the step's contacts
-    // have all been heard: physics drops the rest of a contact once one side's collider leaves,
-    // so the bullet or prop that knocked the enemy out would never hear that it hit it.
-    if (GetWorld().GetTime().inFixedStep) {
-        colliderOffAtStepEnd = true;
-        return;
-    }
-    collider->SetEnabled(false);
-}
+// Inside a contact handler too: physics keeps the collider until the step's contacts have all
+// been heard, so the bullet or prop that knocked the enemy out hears that it hit it.
+void EnemyBehaviour::DisableCollider() { collider->SetEnabled(false); }
 
-void EnemyBehaviour::OnPhysicsStepEnd() {
-    if (!colliderOffAtStepEnd) return;
-    colliderOffAtStepEnd = false;
-    collider->SetEnabled(false);
-}
 void EnemyBehaviour::EnableAnimator() { animator->SetEnabled(true); }
 void EnemyBehaviour::DisableAnimator() { animator->SetEnabled(false); }
 

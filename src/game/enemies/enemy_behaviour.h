@@ -126,7 +126,6 @@ public:
     /// The start height recorded by `StartGame`.
     float DefaultY() const { return defaultY; }
 
-    void OnPhysicsStepEnd() override;
     void OnDestroy() override;
 
     static void Describe(engine::TypeInfo<EnemyBehaviour>& t);
@@ -143,7 +142,6 @@ protected:
 private:
     bool isAlive = true;
     float defaultY = 0;
-    bool colliderOffAtStepEnd = false;  // a knock-out during a step switches the collider off at its end
     engine::Ref<Props::Bullet> bullet;
 };
 

@@ -100,13 +100,6 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     StartReflectColor();
     reflectToEnemy = false;
     Hit(collision);
-    // An enemy that hears the contact first falls at once and its body collider leaves physics,
-    // so the bullet may never hear that contact: the knocked-out body it meets next stops it
-    // the same way.
-    if (collision.collider && collision.collider->Object().CompareTag("EnemyInactive")) {
-        SpawnParticle(enemyParticle, FirstContactPoint(collision, GetTransform().Position()));
-        SafeDestroy();
-    }
     engine::SceneObject* body = collision.BodyObject();
     const int armLayer = GetWorld().Project().NameToLayer("Arm");
     if (body && armLayer >= 0 && body->Layer() == armLayer) Punch(collision);

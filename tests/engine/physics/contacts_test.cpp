@@ -324,8 +324,9 @@ TEST(PhysicsContacts, HandlersMayTakeTheirOwnColliderOrBodyOutOfPhysics) {
         EXPECT_EQ(quitter->calls, 1) << mode;
         const auto ground = log->With("Ground");
         ASSERT_FALSE(ground.empty()) << mode;
-        // A collider gone from physics leaves no contact open on its body's object.
-        if (mode == 0) { EXPECT_EQ(ground, (std::vector<std::string>{"CollisionExit"})); }
+        // Switched off in its handler, the collider stays until the delivery is over: its body's
+        // object hears the contact too, and its end with the next delivery.
+        if (mode == 0) { EXPECT_EQ(ground, (std::vector<std::string>{"CollisionEnter", "CollisionExit"})); }
     }
 }
 

@@ -481,3 +481,41 @@ TEST(FractureWall, PieceThatNeverTouchesAnythingStays) {
         EXPECT_EQ(Alpha(*p), 1.0f);
     }
 }
+
+namespace {
+
+// What the striker hears from the wall.
+class StrikerEar : public engine::Behaviour {
+public:
+    std::vector<std::string> heard;
+    void OnCollisionEnter(const engine::Collision& c) override { heard.push_back("CollisionEnter " + c.object->Name()); }
+    void OnTriggerEnter(engine::Collider& c) override { heard.push_back("TriggerEnter " + c.Object().Name()); }
+};
+
+}  // namespace
+
+TEST(FractureWall, WhatBreaksItHearsThatItHitTheWall) {
+    // The wall switches its collider off inside its own contact handler; the striker hears the
+    // contact all the same, whether it or the wall was made first.
+    for (const bool trigger : {false, true}) {
+        for (const bool strikerFirst : {false, true}) {
+            SCOPED_TRACE(std::string(trigger ? "trigger" : "body") + (strikerFirst ? ", striker made first" : ", wall made first"));
+            const std::string striker = Striker(trigger ? Kind::Trigger : Kind::Body, "Prop", "Prop", 12);
+            const std::string json =
+                strikerFirst ? R"({ "name": "Scene", "children": [ )" + striker.substr(2) +
+                                   R"(, { "instance": "props/wall", "name": "Wall", "position": [0, 0, 5], "set": )" +
+                                   Thresholds(120) + " } ] }"
+                             : Scene(Thresholds(120), false, striker);
+            WallScene s(json);
+            ASSERT_TRUE(s.wall);
+            engine::SceneObject& struck = s.root->GetTransform().Find("Striker")->Object();
+            auto& ear = struck.AddComponent<StrikerEar>();
+            s.tw.StepSeconds(1);
+            EXPECT_TRUE(s.wall->firstPunch);
+            EXPECT_FALSE(s.wall->Object().GetComponent<engine::Collider>()->IsActiveAndEnabled())
+                << "the wall switched its collider off";
+            ASSERT_FALSE(ear.heard.empty()) << "the striker never heard that it hit the wall";
+            EXPECT_EQ(ear.heard.front(), std::string(trigger ? "TriggerEnter " : "CollisionEnter ") + "Wall");
+        }
+    }
+}

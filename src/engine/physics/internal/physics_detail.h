@@ -14,6 +14,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/closest_point.h"
 #include "engine/physics/collision.h"
+#include "engine/scene/ref.h"
 #include "engine/scene/transform.h"
 
 class btCollisionObject;
@@ -329,6 +330,14 @@ public:
 
     /// Enters queued objects and joints into Bullet's world (before a step or a query).
     void Flush();
+    /// True while a step's contacts are being delivered: colliders and bodies switched off then
+    /// leave physics once the delivery is over.
+    bool Delivering() const { return delivering_; }
+    /// The world is being torn down: no more contact callbacks.
+    void EndWorld() {
+        ending = true;
+        heldExits_.clear();
+    }
 
     // ---- The step ----
     void Step(float dt);
@@ -400,6 +409,22 @@ private:
         int accum;  // -1 for exits
         SceneObject* bodyA = nullptr;  // the colliders' bodies' objects when the contact ended
         SceneObject* bodyB = nullptr;
+    };
+    /// The end of a contact whose collider was switched off during a delivery: heard with the
+    /// next delivery. Weak references, as either side may be destroyed in between.
+    struct HeldExit {
+        Ref<Collider> a;
+        Ref<Collider> b;
+        Ref<SceneObject> bodyA;
+        Ref<SceneObject> bodyB;
+        bool trigger;
+        bool deliveredA;
+        bool deliveredB;
+    };
+    /// A collider or body switched off while contacts were being delivered.
+    struct Deferred {
+        Collider* collider;
+        RigidBody* body;
     };
 
 
@@ -485,6 +510,13 @@ private:
     /// Whether the pair's contacts can reach anyone: pairs nobody could hear are not tracked.
     bool Heard(ColliderState& a, ColliderState& b);
     void DeliverExits(std::span<const Event> exits);
+    /// Takes out of physics what was switched off during the delivery just ended.
+    void ApplyDeferred();
+    void DeliverHeld(const HeldExit& exit);
+    /// Delivers at once the held ends naming `collider`, which is leaving for good.
+    void DeliverHeldOf(const Collider& collider);
+    void RemoveColliderNow(Collider& collider);
+    void RemoveBodyNow(RigidBody& body);
 
     std::vector<PhysObject*> slots_;
     std::vector<int> freeSlots_;
@@ -523,6 +555,11 @@ private:
     std::vector<ContactAccum> accums_;
     std::vector<ContactAccum::Point> points_;  // the step's contact points of pairs someone hears
     std::vector<Event> events_;
+    bool delivering_ = false;
+    bool holdExits_ = false;            // removals put their ends in heldExits_ (ApplyDeferred)
+    std::vector<Deferred> deferred_;
+    std::vector<HeldExit> heldExits_;   // for the next delivery
+    std::vector<HeldExit> heldScratch_;
     std::vector<PairKey> prevSeen_;
     size_t continued_ = 0;  // pairs of prevSeen_ seen again in this step
     std::vector<PairKey> seen_;

@@ -1,6 +1,7 @@
 #pragma once
-// The first level's drag hint: a hand sliding from side to side across the lower screen, until
-// the player drags for the first time in the run.
+// The first level's punch hint: a hand that presses by the glove, drags up the road to where the
+// enemies come from, swipes across there and lets go, over and over, until the player drags for
+// the first time in the run.
 
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
@@ -16,11 +17,12 @@ namespace UI::Elements {
 
 class DragHint : public engine::Behaviour {
 public:
-    engine::Ref<engine::RectTransform> hand;  // slides along x
-    engine::Ref<engine::Graphic> touch;       // the ring under the fingertip; pulses
+    engine::Ref<engine::RectTransform> hand;  // moves along the gesture from its laid-out position
+    engine::Ref<engine::Graphic> touch;       // the ring under the fingertip; shown while pressed
     int showOnLevel = 1;                      // the level number that shows the hint
-    float travel = 200;                       // canvas units either side of the centre
-    float cyclesPerSecond = 0.6f;             // slides there and back per second
+    float rise = 460;                         // canvas units the hand drags up the road
+    float swipe = 200;                        // canvas units of the swipe across, at the top
+    float cyclesPerSecond = 0.5f;             // whole gestures per second
     float dragPixels = 24;                    // a finger moving this far (pixels) is a drag
 
     /// Shows the hint when `level` is `showOnLevel` and the player has not dragged yet; hides it
@@ -29,6 +31,7 @@ public:
     /// True once the player has dragged in this run.
     bool Dragged() const { return dragged; }
 
+    void Awake() override;
     void OnEnable() override;
     void Update() override;
 
@@ -38,6 +41,7 @@ private:
     void OnFinger(const engine::Finger& finger);
     bool dragged = false;
     float phase = 0;
+    float startX = 0, startY = 0;  // the hand's laid-out position, where each gesture begins
 };
 
 }  // namespace UI::Elements

@@ -18,6 +18,7 @@
 #include "services/data/progress.h"
 #include "services/i_game_factory.h"
 #include "ui/elements/drag_hint.h"
+#include "ui/elements/level_hint.h"
 #include "ui/elements/progress_bar.h"
 #include "ui/screens/main_screen.h"
 #include "ui/ui_effector.h"
@@ -34,6 +35,7 @@ void GameScreen::Describe(engine::TypeInfo<GameScreen>& t) {
     t.Field("LevelText", &GameScreen::LevelText);
     t.Field("progressBar", &GameScreen::progressBar);
     t.Field("dragHint", &GameScreen::dragHint);
+    t.Field("hints", &GameScreen::hints);
     t.Field("GemsPanel", &GameScreen::GemsPanel);
     t.Field("buttonsDuration", &GameScreen::buttonsDuration);
     t.Method("OnClickRestart", &GameScreen::OnClickRestart);
@@ -61,7 +63,10 @@ void GameScreen::Awake() {
 void GameScreen::OnEnable() {
     SetLevel(dataService->Data().level());
     SetScore(dataService->Data().money());
-    if (Elements::DragHint* hint = dragHint.Get()) hint->ShowFor(dataService->Data().level());
+    const int level = dataService->Data().level();
+    if (Elements::DragHint* hint = dragHint.Get()) hint->ShowFor(level);
+    for (const auto& hint : hints)
+        if (hint) hint->ShowFor(level);
     LevelText->text.clear();
     ShowAnimation();
 }

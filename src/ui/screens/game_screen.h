@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
@@ -16,6 +17,7 @@ class Button;
 }  // namespace engine
 namespace UI::Elements {
 class DragHint;
+class LevelHint;
 class ProgressBar;
 }
 
@@ -32,6 +34,7 @@ public:
     engine::Ref<engine::Text> LevelText;
     engine::Ref<Elements::ProgressBar> progressBar;
     engine::Ref<Elements::DragHint> dragHint;  // optional: the first level's drag hint
+    std::vector<engine::Ref<Elements::LevelHint>> hints;  // the levels' short introductions
     engine::Ref<engine::SceneObject> GemsPanel;  // laid out; not driven by code
     float buttonsDuration = 0.3f;                // laid out; not driven by code
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/prefs/preferences.h"
@@ -70,4 +73,38 @@ TEST(Binary, AWinWaitingForItsScreenIsStoredWhenTheRunEndsOrIsStopped) {
     engine::PreferenceStore store(dir.Path("b/prefs.db"));
     EXPECT_EQ(store.GetInt("level"), 2);
     EXPECT_EQ(store.GetInt("money"), 30);
+}
+
+namespace {
+
+// A content folder of the test: the game's own files linked in, `project` as its project.json.
+std::string ContentWithProject(const TempDir& dir, const std::string& project) {
+    namespace fs = std::filesystem;
+    const fs::path content = fs::path(dir.Path()) / "content";
+    fs::create_directories(content);
+    for (const auto& e : fs::directory_iterator(fs::path(SPRINGFIST_SOURCE_DIR) / "content")) {
+        if (e.path().filename() != "project.json") fs::create_symlink(e.path(), content / e.path().filename());
+    }
+    std::ofstream(content / "project.json") << project;
+    return content.string();
+}
+
+}  // namespace
+
+TEST(Binary, ABrokenProjectFileIsOneErrorThatNamesItAndNothingElse) {
+    TempDir dir;
+    std::ifstream in(SPRINGFIST_SOURCE_DIR "/content/project.json");
+    std::string project((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = project.find("\"Enemy\": 9,");
+    ASSERT_NE(at, std::string::npos);
+    project.replace(at, std::strlen("\"Enemy\": 9,"), "\"Enemy\": 99,");
+    const std::string content = ContentWithProject(dir, project);
+    const CommandResult r = Game("--headless --frames 5 --data-dir '" + dir.Path("data") + "'",
+                                 "SPRINGFIST_CONTENT='" + content + "' timeout 60");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(Lines(r.output), 1) << r.output;
+    EXPECT_NE(r.output.find(content + "/project.json: layers.Enemy: expected a layer number 0-31, got 99"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("scene.json"), std::string::npos) << r.output;
 }

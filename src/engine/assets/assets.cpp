@@ -3,6 +3,7 @@
 #include "engine/assets/assets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,7 +132,13 @@ public:
             if (!value.IsBool()) return Error(at, "expected true or false, got " + value.Describe());
             node.active = value.AsBool();
         } else if (key == "position") {
-            return vec(node.position);
+            if (auto e = vec(node.position)) return e;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(node.position[i]) <= kMaxPositionUnits) continue;
+                return Error(at + "[" + std::to_string(i) + "]",
+                             fmt::format("expected a coordinate within {} units, got {}", kMaxPositionUnits,
+                                         value.Items()[size_t(i)].Describe()));
+            }
         } else if (key == "rotation") {
             return vec(node.rotation);
         } else if (key == "scale") {
@@ -357,8 +364,10 @@ Assets::Assets(std::string contentDir) {
     if (parsed) {
         project_ = parsed.Value();
     } else {
+        // Told by whoever loads a scene with these settings: a content folder may be looked at
+        // (for its paths) without being played.
         projectError_ = parsed.Error();
-        Log::Error("{}", projectError_);
+        projectBroken_ = true;
     }
 }
 

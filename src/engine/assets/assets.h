@@ -32,6 +32,8 @@ public:
     const ProjectSettings& Project() const { return project_; }
     /// Error from loading project.json (empty when it loaded).
     const std::string& ProjectError() const { return projectError_; }
+    /// Whether project.json exists but could not be used (the default settings stand in for it).
+    bool ProjectBroken() const { return projectBroken_; }
 
     /// Template by name ("props/barrel" is content/templates/props/barrel.json), checked and cached.
     Result<std::shared_ptr<const Template>> Load(std::string_view name);
@@ -53,6 +55,7 @@ private:
     bool found_ = false;
     ProjectSettings project_;
     std::string projectError_;
+    bool projectBroken_ = false;
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache_;
     std::vector<std::string> loading_;  // names being loaded, to report cycles
 };

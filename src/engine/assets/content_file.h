@@ -16,6 +16,8 @@ inline constexpr size_t kMaxContentFileBytes = 32u << 20;
 /// Objects one template (or scene) may expand to, copies placed by its instances included. Levels
 /// hold a few hundred; nested instances multiply, so the cap keeps a small file from filling memory.
 inline constexpr size_t kMaxTemplateObjects = 20000;
+/// Units from its parent an object's position may be: physics cannot place anything further out.
+inline constexpr float kMaxPositionUnits = 1.0e6f;
 /// Arrays and objects nested deeper than this are refused (content nests about 20 deep).
 inline constexpr int kMaxJsonDepth = 256;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/type_registry.h"
+#include "engine/physics/internal/physics_detail.h"
 
 namespace engine {
 
@@ -13,6 +14,15 @@ constexpr float kMinExtent = 0.0005f;  // half a millimetre: sizes scaled to not
 void BoxCollider::Describe(TypeInfo<BoxCollider>& t) {
     t.Base<Collider>();
     t.Field("size", &BoxCollider::size_);
+    // Checked at load, so that the message names the template's file and path.
+    t.Check([](const BoxCollider& c) -> FieldResult {
+        for (int i = 0; i < 3; ++i) {
+            if (c.size_[i] > 0 && c.size_[i] <= kMaxColliderSize) continue;
+            return FieldError{".size", fmt::format("expected sizes above 0 and at most {} units, got [{}, {}, {}]",
+                                                   kMaxColliderSize, c.size_.x, c.size_.y, c.size_.z)};
+        }
+        return {};
+    });
 }
 ENGINE_REGISTER_COMPONENT(BoxCollider)
 

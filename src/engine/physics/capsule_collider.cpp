@@ -18,6 +18,19 @@ void CapsuleCollider::Describe(TypeInfo<CapsuleCollider>& t) {
     t.Field("radius", &CapsuleCollider::radius_);
     t.Field("height", &CapsuleCollider::height_);
     t.Field("direction", &CapsuleCollider::direction_);
+    // Checked at load, so that the message names the template's file and path. A height of zero
+    // is a sphere.
+    t.Check([](const CapsuleCollider& c) -> FieldResult {
+        if (!(c.radius_ > 0 && c.radius_ <= kMaxColliderSize)) {
+            return FieldError{".radius", fmt::format("expected a radius above 0 and at most {} units, got {}",
+                                                     kMaxColliderSize, c.radius_)};
+        }
+        if (!(c.height_ >= 0 && c.height_ <= kMaxColliderSize)) {
+            return FieldError{".height", fmt::format("expected a height from 0 to {} units, got {}", kMaxColliderSize,
+                                                     c.height_)};
+        }
+        return {};
+    });
 }
 ENGINE_REGISTER_COMPONENT(CapsuleCollider)
 

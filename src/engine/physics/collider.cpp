@@ -28,6 +28,11 @@ Collider::~Collider() = default;
 void Collider::Describe(TypeInfo<Collider>& t) {
     t.Field("isTrigger", &Collider::isTrigger_);
     t.Field("center", &Collider::center_);
+    t.Check([](const Collider& c) -> FieldResult {
+        if (InPhysicsRange(c.center_)) return {};
+        return FieldError{".center", fmt::format("expected a point within {} units of the object, got [{}, {}, {}]",
+                                                 kMaxCoordinate, c.center_.x, c.center_.y, c.center_.z)};
+    });
     t.Method("SetTrigger", &Collider::SetTrigger);
 }
 ENGINE_REGISTER_COMPONENT(Collider)

@@ -47,6 +47,17 @@ void RigidBody::Describe(TypeInfo<RigidBody>& t) {
     t.Field("freezeRotationX", &RigidBody::freezeRotX_);
     t.Field("freezeRotationY", &RigidBody::freezeRotY_);
     t.Field("freezeRotationZ", &RigidBody::freezeRotZ_);
+    // Checked at load, so that the message names the template's file and path.
+    t.Check([](const RigidBody& b) -> FieldResult {
+        if (!(b.mass_ > 0 && b.mass_ <= kMaxBodyMass)) {
+            return FieldError{".mass", fmt::format("expected a mass above 0 and at most {}, got {}", kMaxBodyMass, b.mass_)};
+        }
+        if (!(b.drag_ >= 0)) return FieldError{".drag", fmt::format("expected 0 or more, got {}", b.drag_)};
+        if (!(b.angularDrag_ >= 0)) {
+            return FieldError{".angularDrag", fmt::format("expected 0 or more, got {}", b.angularDrag_)};
+        }
+        return {};
+    });
     t.Method("SetKinematic", &RigidBody::SetKinematic);
     t.Method("WakeUp", &RigidBody::WakeUp);
     t.Method("Sleep", &RigidBody::Sleep);

@@ -3,12 +3,19 @@
 #include <algorithm>
 
 #include "engine/assets/type_registry.h"
+#include "engine/physics/internal/physics_detail.h"
 
 namespace engine {
 
 void SphereCollider::Describe(TypeInfo<SphereCollider>& t) {
     t.Base<Collider>();
     t.Field("radius", &SphereCollider::radius_);
+    // Checked at load, so that the message names the template's file and path.
+    t.Check([](const SphereCollider& c) -> FieldResult {
+        if (c.radius_ > 0 && c.radius_ <= kMaxColliderSize) return {};
+        return FieldError{".radius", fmt::format("expected a radius above 0 and at most {} units, got {}",
+                                                 kMaxColliderSize, c.radius_)};
+    });
 }
 ENGINE_REGISTER_COMPONENT(SphereCollider)
 

@@ -404,6 +404,12 @@ SceneObject& World::Instantiate(const Template& tmpl, Transform* parent) {
 }
 
 bool World::LoadScene(const std::string& path) {
+    // The scene's layers and tags come from the project file: with a broken one, the first error
+    // would otherwise be some scene object's layer, blaming the wrong file.
+    if (assets_->ProjectBroken()) {
+        Log::Error("{}", assets_->ProjectError());
+        return false;
+    }
     auto loaded = assets_->LoadSceneFile(path);
     if (!loaded) {
         Log::Error("{}", loaded.Error());

@@ -436,6 +436,20 @@ TEST_F(Templates, BrokenTemplatesNameTheFileThePathAndWhatWasExpected) {
          {"broken.json: components[1] (TplNeedier).target: TplNeedier cannot work without this reference", "got null"}},
         {"required reference removed by an override", R"({ "children": [ { "instance": "tpl/needy", "set": { "TplNeedy": { "target": null } } } ] })",
          {"broken.json: children[0].set.TplNeedy.target: TplNeedy cannot work without this reference"}},
+        // Values that read but that physics cannot use: refused with the file and path, not found
+        // on an object at run time.
+        {"box of size 0", R"({ "children": [ { "name": "Wall", "components": [ { "type": "BoxCollider", "size": [1, 0, 1] } ] } ] })",
+         {"broken.json: children[0].components[0] (BoxCollider).size: expected sizes above 0 and at most 10000 units, got [1, 0, 1]"}},
+        {"position beyond physics", R"({ "children": [ { "name": "Far", "position": [0, 2147483648, 0] } ] })",
+         {"broken.json: children[0].position[1]: expected a coordinate within 1000000 units, got 2147483648"}},
+        {"sphere of radius 0", R"({ "components": [ { "type": "SphereCollider", "radius": 0 } ] })",
+         {"broken.json: components[0] (SphereCollider).radius: expected a radius above 0"}},
+        {"capsule of negative height", R"({ "components": [ { "type": "CapsuleCollider", "height": -1 } ] })",
+         {"broken.json: components[0] (CapsuleCollider).height: expected a height from 0 to 10000 units, got -1"}},
+        {"collider centre beyond physics", R"({ "components": [ { "type": "BoxCollider", "center": [0, 0, 1e7] } ] })",
+         {"broken.json: components[0] (BoxCollider).center: expected a point within 1000000 units"}},
+        {"body without mass", R"({ "components": [ { "type": "RigidBody", "mass": 0 } ] })",
+         {"broken.json: components[0] (RigidBody).mass: expected a mass above 0 and at most 1000000, got 0"}},
         {"binding to an object", R"({ "components": [
             { "type": "TplProbe", "onFire": [ { "target": { "ref": "" }, "method": "Hit" } ] } ] })",
          {"components[0] (TplProbe).onFire[0].target: expected a component"}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -77,23 +78,30 @@ TEST(PhysicsBadInput, BrokenTransformKeepsTheLastGoodPose) {
     EXPECT_NEAR(ball.GetComponent<RigidBody>()->Position().x, 3, 1e-3f);
 }
 
-TEST(PhysicsBadInput, BadSizesAndMassesFromTemplatesAreClampedAndNamed) {
+TEST(PhysicsBadInput, BadSizesAndMassesSetFromCodeAreClampedAndNamed) {
+    // Templates with such values are refused when they load (tests/engine/assets); values set by
+    // code meet the same limits here, with the object named.
     TestWorld tw;
     LogCapture log;
-    SceneObject* o = tw.Spawn(R"({"name": "Odd", "components": [
-        {"type": "RigidBody", "mass": -2, "drag": -1},
-        {"type": "BoxCollider", "size": [0, -2, 1]} ],
-      "children": [ {"name": "Pill", "components": [ {"type": "CapsuleCollider", "radius": 0, "height": -1} ]} ]})");
+    SceneObject* o = tw.Spawn(R"({"name": "Odd", "components": [ {"type": "RigidBody", "mass": 3}, {"type": "BoxCollider"} ],
+      "children": [ {"name": "Pill", "components": [ {"type": "CapsuleCollider"} ]} ]})");
     ASSERT_NE(o, nullptr);
+    auto* capsule = o->GetTransform().Find("Pill")->Object().GetComponent<CapsuleCollider>();
+    o->GetComponent<RigidBody>()->SetMass(-2);
+    o->GetComponent<RigidBody>()->SetDrag(-1);
+    o->GetComponent<BoxCollider>()->SetSize(Vector3(0, -2, 1));
+    capsule->SetRadius(0);
+    capsule->SetHeight(-1);
+    StepOnce(tw);
     EXPECT_TRUE(log.Contains("Odd: RigidBody mass -2"));
     EXPECT_TRUE(log.Contains("Odd: RigidBody drag -1"));
     EXPECT_TRUE(log.Contains("Odd: BoxCollider size.x 0"));
     EXPECT_TRUE(log.Contains("Odd/Pill: CapsuleCollider radius 0"));
-    EXPECT_EQ(o->GetComponent<RigidBody>()->Mass(), 1.0f);
+    EXPECT_EQ(o->GetComponent<RigidBody>()->Mass(), 3.0f) << "a mass that cannot be keeps the one before";
     const ColliderShape box = o->GetComponent<BoxCollider>()->WorldShape();
     EXPECT_GT(box.halfExtents.x, 0);
     EXPECT_FLOAT_EQ(box.halfExtents.y, 1.0f);  // a negative size is taken as its length
-    const ColliderShape pill = o->GetTransform().Find("Pill")->Object().GetComponent<CapsuleCollider>()->WorldShape();
+    const ColliderShape pill = capsule->WorldShape();
     EXPECT_GT(pill.radius, 0);
     EXPECT_GE(pill.halfHeight, 0);
     StepOnce(tw, 20);
@@ -166,23 +174,29 @@ TEST(PhysicsTemplates, EveryPhysicsFieldReachesItsComponent) {
 }
 
 TEST(PhysicsBadInput, ValuesTooLargeForASaneBodyAreClampedOnceAndNothingNonFiniteComesOut) {
-    // Each template is finite, but would overflow the solver's floats: Bullet would return NaN
-    // or freeze the body. Each is clamped with one message naming the object and the field.
-    // A clamped giant reaches far into the ground and endless drag holds a body where it is, so
-    // only the others must come to rest on the ground.
+    // Each value is finite, but would overflow the solver's floats: Bullet would return NaN or
+    // freeze the body. Set from code (a template with them is refused at load), each is clamped
+    // with one message naming the object and the field. A clamped giant reaches far into the
+    // ground and endless drag holds a body where it is, so only the others must come to rest.
     const struct {
         const char* what;
         const char* components;
+        std::function<void(SceneObject&)> set;
         const char* message;
         bool restsOnGround;
     } cases[] = {
-        {"mass", R"({"type": "RigidBody", "mass": 1e30}, {"type": "BoxCollider"})", "Crate: RigidBody mass 1e+30", true},
-        {"size", R"({"type": "RigidBody"}, {"type": "BoxCollider", "size": [1, 1e30, 1]})", "Crate: BoxCollider size.y", false},
-        {"radius", R"({"type": "RigidBody"}, {"type": "SphereCollider", "radius": 1e30})", "Crate: SphereCollider radius", false},
-        {"capsule", R"({"type": "RigidBody"}, {"type": "CapsuleCollider", "radius": 0.5, "height": 1e30})",
-         "Crate: CapsuleCollider height", false},
-        {"center", R"({"type": "RigidBody"}, {"type": "BoxCollider", "center": [0, 1e30, 0]})", "Crate: BoxCollider center", true},
-        {"drag", R"({"type": "RigidBody", "drag": 1e30, "angularDrag": 1e30}, {"type": "BoxCollider"})", "", false},
+        {"mass", R"({"type": "RigidBody"}, {"type": "BoxCollider"})",
+         [](SceneObject& o) { o.GetComponent<RigidBody>()->SetMass(1e30f); }, "Crate: RigidBody mass 1e+30", true},
+        {"size", R"({"type": "RigidBody"}, {"type": "BoxCollider"})",
+         [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetSize(Vector3(1, 1e30f, 1)); }, "Crate: BoxCollider size.y", false},
+        {"radius", R"({"type": "RigidBody"}, {"type": "SphereCollider"})",
+         [](SceneObject& o) { o.GetComponent<SphereCollider>()->SetRadius(1e30f); }, "Crate: SphereCollider radius", false},
+        {"capsule", R"({"type": "RigidBody"}, {"type": "CapsuleCollider", "radius": 0.5})",
+         [](SceneObject& o) { o.GetComponent<CapsuleCollider>()->SetHeight(1e30f); }, "Crate: CapsuleCollider height", false},
+        {"center", R"({"type": "RigidBody"}, {"type": "BoxCollider"})",
+         [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetCenter(Vector3(0, 1e30f, 0)); }, "Crate: BoxCollider center", true},
+        {"drag", R"({"type": "RigidBody", "drag": 1e30, "angularDrag": 1e30}, {"type": "BoxCollider"})",
+         [](SceneObject&) {}, "", false},
     };
     for (const auto& c : cases) {
         TestWorld tw;
@@ -190,6 +204,7 @@ TEST(PhysicsBadInput, ValuesTooLargeForASaneBodyAreClampedOnceAndNothingNonFinit
         LogCapture log;
         SceneObject* o = tw.Spawn(std::string(R"({"name": "Crate", "position": [0, 3, 0], "components": [)") + c.components + "]}");
         ASSERT_NE(o, nullptr) << c.what;
+        c.set(*o);
         StepOnce(tw, 120);
         const RigidBody& rb = *o->GetComponent<RigidBody>();
         EXPECT_TRUE(IsFinite(rb.Position()) && IsFinite(rb.Velocity()) && IsFinite(rb.AngularVelocity())) << c.what;

@@ -1,6 +1,7 @@
-// Thirty real standing enemies knocked out together on a runway of the booted game: our physics
-// step (the whole fixed step of the world: syncing, Bullet, contacts and the enemies' contact
-// handlers, their step-end callbacks) against bare Bullet stepping a copy of the same bodies.
+// N real standing enemies (the benchmark's argument: 15 to 240) knocked out together on a runway
+// of the booted game: our physics step (the whole fixed step of the world: syncing, Bullet,
+// contacts and the enemies' contact handlers) against bare Bullet stepping a copy of the same
+// bodies.
 //
 // The copy is made right after the knock-out, from the Bullet objects our layer made: the same
 // shapes (shared), poses, velocities, masses, damping, friction, sleep thresholds, flags,
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -221,39 +223,54 @@ int AwakeBodies(engine::PhysicsWorld& physics) {
     return n;
 }
 
-// A runway 12 units wide holding thirty standing enemies in five rows of six, the rows moved
-// `shift` units to the side.
-std::string Runway(float shift) {
+// Where enemy `i` of the runway stands: rows of six, 2.2 units apart, moved `shift` to the side.
+engine::Vector3 Place(int i, float shift) {
+    return engine::Vector3(-3.75f + 1.5f * float(i % 6) + shift, 0.0f, 14.0f + 2.2f * float(i / 6));
+}
+
+// A level may hold 5000 objects, and a standing enemy is 29: the runway's template holds at most
+// this many, and the rest are made in the loaded level.
+constexpr int kEnemiesInTemplate = 150;
+
+// A runway 12 units wide with room for `count` standing enemies, holding the first `inTemplate`
+// of them; the ground, the clear-way counter and the finish lie beyond the last row.
+std::string Runway(int count, int inTemplate, float shift) {
     std::string enemies;
-    for (int i = 0; i < 30; ++i) {
-        const float x = -3.75f + 1.5f * float(i % 6) + shift, z = 14.0f + 2.2f * float(i / 6);
+    for (int i = 0; i < inTemplate; ++i) {
+        const engine::Vector3 p = Place(i, shift);
+        const float x = p.x, z = p.z;
         enemies += R"(, { "instance": "enemies/standing", "name": "Enemy)" + std::to_string(i) + R"(", "position": [)" +
                    std::to_string(x) + ", 0, " + std::to_string(z) + R"(], "rotation": [0, 180, 0] })";
     }
+    const float last = 14.0f + 2.2f * float((count + 5) / 6 - 1);
+    const float clear = std::max(75.0f, last + 30.0f), finish = clear + 10.0f;
+    const float groundLength = finish + 25.0f;
+    auto num = [](float v) { return std::to_string(v); };
     return R"({
       "name": "RagdollRunway",
       "components": [ { "type": "Level", "startPosition": [0, 0, 0], "finish": { "ref": "Finish#Finish" },
                         "checkToFinish": { "ref": "ClearWay#TriggerCounter" },
                         "finishAcceleration": 2, "distanceAcceleration": 20 } ],
       "children": [
-        { "name": "Ground", "position": [0, -0.5, 40], "components": [ { "type": "BoxCollider", "size": [12, 1, 100] } ] },
-        { "name": "Finish", "position": [0, 1, 85], "components": [
+        { "name": "Ground", "position": [0, -0.5, )" + num(groundLength / 2 - 10) + R"(], "components": [ { "type": "BoxCollider", "size": [12, 1, )" + num(groundLength) + R"(] } ] },
+        { "name": "Finish", "position": [0, 1, )" + num(finish) + R"(], "components": [
             { "type": "BoxCollider", "isTrigger": true, "size": [11, 2, 1] }, { "type": "Finish" } ] },
-        { "name": "ClearWay", "layer": "Trigger", "position": [0, 1, 75], "scale": [1, 1, 20], "components": [
+        { "name": "ClearWay", "layer": "Trigger", "position": [0, 1, )" + num(clear) + R"(], "scale": [1, 1, 20], "components": [
             { "type": "BoxCollider", "isTrigger": true, "size": [11, 2, 1] }, { "type": "TriggerCounter" } ] })" +
            enemies + "] }";
 }
 
-// The game idle on the runway with its thirty enemies just knocked out (in the next step).
+// The game idle on the runway with its `count` enemies just knocked out (in the next step).
 // Null (and the benchmark skipped with the reason) when that cannot be set up.
-std::unique_ptr<bench::BootedGame> KnockedOutRunway(benchmark::State& state, float shift = 0) {
+std::unique_ptr<bench::BootedGame> KnockedOutRunway(benchmark::State& state, int count = 30, float shift = 0) {
     auto game = std::make_unique<bench::BootedGame>();
     if (!game->ok()) {
         state.SkipWithError("the game did not boot");
         return nullptr;
     }
     engine::World& world = game->World();
-    auto parsed = world.GetAssets().Parse(Runway(shift), "ragdoll_runway.json");
+    const int inTemplate = std::min(count, kEnemiesInTemplate);
+    auto parsed = world.GetAssets().Parse(Runway(count, inTemplate, shift), "ragdoll_runway.json");
     if (!parsed) {
         state.SkipWithError(parsed.Error().c_str());
         return nullptr;
@@ -262,12 +279,31 @@ std::unique_ptr<bench::BootedGame> KnockedOutRunway(benchmark::State& state, flo
         state.SkipWithError("the runway did not load");
         return nullptr;
     }
-    auto& enemies = app::CurrentLevel(world)->GetEnemies();
-    if (enemies.size() != 30) {
-        state.SkipWithError("the runway does not hold thirty enemies");
+    Game::Level* level = app::CurrentLevel(world);
+    std::vector<Game::Enemies::EnemyBehaviour*> enemies(level->GetEnemies());
+    if (int(enemies.size()) != inTemplate) {
+        state.SkipWithError("the runway does not hold its enemies");
         return nullptr;
     }
-    for (auto* e : std::vector<Game::Enemies::EnemyBehaviour*>(enemies)) e->TriggerRagdollEnemy();
+    if (count > inTemplate) {
+        auto standing = world.GetAssets().Load("enemies/standing");
+        if (!standing) {
+            state.SkipWithError(standing.Error().c_str());
+            return nullptr;
+        }
+        for (int i = inTemplate; i < count; ++i) {
+            engine::SceneObject& o = world.Instantiate(*standing.Value(), Place(i, shift),
+                                                       engine::Euler(engine::Vector3(0, 180, 0)), &level->GetTransform());
+            auto* e = o.GetComponent<Game::Enemies::EnemyBehaviour>();
+            if (!e) {
+                state.SkipWithError("enemies/standing carries no enemy");
+                return nullptr;
+            }
+            e->Init(level);
+            enemies.push_back(e);
+        }
+    }
+    for (auto* e : enemies) e->TriggerRagdollEnemy();
     return game;
 }
 
@@ -283,7 +319,7 @@ static void BM_GameRagdolls(benchmark::State& state) {
         double sa = 0, sb = 0, sl = 0;
         int awakeOurs = 0, awakeBare = 0;
         for (int run = 0; run < kRuns; ++run) {
-            std::unique_ptr<bench::BootedGame> game = KnockedOutRunway(state, 0.05f * float(run));
+            std::unique_ptr<bench::BootedGame> game = KnockedOutRunway(state, int(state.range(0)), 0.05f * float(run));
             if (!game) return;
             engine::World& world = game->World();
             auto& physics = world.Get<engine::PhysicsWorld>();
@@ -342,7 +378,15 @@ static void BM_GameRagdolls(benchmark::State& state) {
         state.SetIterationTime(sa);
     }
 }
-BENCHMARK(BM_GameRagdolls)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameRagdolls)
+    ->Arg(15)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
+    ->Arg(240)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Frames far behind (a quarter of a second each, twelve steps' worth) while the thirty ragdolls
 // pile up: each frame runs the capped number of catch-up steps, and must stay within the frame

@@ -43,7 +43,8 @@ struct Goal {
     const char* beside = nullptr;  // a counter printed after the verdict, for comparison
 };
 const Goal kGoals[] = {
-    {"BM_GameRagdolls", "ratio", 1.05, "ratio <= 1.05 vs bare Bullet"},
+    {"BM_GameRagdolls/", "ratio", 1.05, "ratio <= 1.05 vs bare Bullet"},
+    {"BM_GameRagdolls/120", "p99_ms", 8.3, "120 ragdolls: step p99 <= 8.3 ms"},
     {"BM_LevelFrame/", "p99_ms", 2.0, "frame p99 <= 2 ms"},
     {"BM_Animate", "median_ms", 0.3, "30 characters <= 0.3 ms/frame"},
     {"BM_Boot", "median_ms", 50, "headless boot <= 50 ms"},

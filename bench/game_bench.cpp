@@ -11,6 +11,7 @@
 #include "app/game_access.h"
 #include "engine/assets/template.h"
 #include "game/level.h"
+#include "services/data/progress.h"
 
 namespace bench {
 
@@ -74,6 +75,8 @@ bool BootedGame::PlayLevelTemplate(std::shared_ptr<const engine::Template> level
     chosenRoot_ = level->root.name;
     prefabs->StartLevels[0].tmpl = std::move(level);
     prefabs->StartLevels[0].name = name;
+    // The first start level is the one level 1 plays: after a win the progress has moved on.
+    if (Infrastructure::Progress* progress = app::CurrentProgress(*world_)) progress->level(1);
     app::FindGame(*world_)->StateMachine->Enter<Infrastructure::States::ResetState>();
     world_->FlushDestructions();  // the old copies go now, as at the end of a frame
     playSeconds_ = 0;

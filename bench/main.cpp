@@ -24,6 +24,7 @@ int BootChild(double t0);
 int WindowChild(double t0);
 int BareWindowChild();
 void RegisterLevelBenchmarks(const std::vector<std::string>& heaviest);
+void RegisterAutoplayBenchmarks(const std::vector<std::string>& heaviest);
 void RegisterWindowBenchmarks();
 std::vector<std::string>& HeaviestThree();
 std::string& SelfPath();
@@ -41,6 +42,7 @@ struct Goal {
     double limit;           // measured ≤ limit meets the goal
     const char* text;
     const char* beside = nullptr;  // a counter printed after the verdict, for comparison
+    bool atLeast = false;          // measured ≥ limit meets the goal
 };
 const Goal kGoals[] = {
     {"BM_GameRagdolls/", "ratio", 1.05, "ratio <= 1.05 vs bare Bullet"},
@@ -58,6 +60,8 @@ const Goal kGoals[] = {
     {"BM_WindowedMemory", "game_share_mb", 25, "game over bare window <= 25 MB", "bare_rss_mb"},
     {"BM_CatchUpFrame", "max_ms", 8.3, "catch-up frame <= 8.3 ms"},
     {"BM_IdleCpu", "cores", 0.3, "idle main screen <= 0.3 cores"},
+    {"BM_AutoplayThroughput", "x_real_time", 300, "autoplay >= 300x real time", nullptr, true},
+    {"BM_AutoplayThroughput", "autoplay_share", 0.10, "automatic player <= 10% of frame", "physics_share"},
 };
 
 struct Row {
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
         }
     }
     bench::RegisterLevelBenchmarks(bench::HeaviestThree());
+    bench::RegisterAutoplayBenchmarks(bench::HeaviestThree());
     bench::RegisterWindowBenchmarks();
 
     TableReporter reporter;
@@ -136,7 +141,9 @@ int main(int argc, char** argv) {
             std::snprintf(measured, sizeof measured, "%12.3f", r.value);
         }
         const char* verdict = r.failed || std::isnan(r.value) ? "not measured"
-                              : r.value <= r.goal->limit + 1e-12 ? "met" : "MISSED";
+                              : (r.goal->atLeast ? r.value >= r.goal->limit - 1e-12 : r.value <= r.goal->limit + 1e-12)
+                                  ? "met"
+                                  : "MISSED";
         char beside[64] = "";
         if (!std::isnan(r.beside)) std::snprintf(beside, sizeof beside, "  %s %.3f", r.goal->beside, r.beside);
         std::printf("%-44s %-32s %s  %s (%s)%s\n", r.name.c_str(), r.goal->text, measured, verdict, r.goal->counter, beside);

@@ -1,5 +1,6 @@
 #include "app/perception.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/scene_object.h"
@@ -16,6 +17,7 @@
 #include "game/props/default_prop.h"
 #include "game/props/explosion_hit_prop.h"
 #include "game/props/fracture_wall.h"
+#include "services/dynamic_objects/dynamic_objects.h"
 
 namespace app {
 
@@ -36,22 +38,68 @@ void ForEach(engine::SceneObject& object, F&& f) {
     for (engine::Transform* child : object.GetTransform().Children()) ForEach<T>(child->Object(), f);
 }
 
+// Collects a Ref to every component of type T on `object` and all its descendants, active or
+// not, in tree order.
+template <class T>
+void ListAll(engine::SceneObject& object, std::vector<engine::Ref<T>>& out) {
+    for (const auto& c : object.Components()) {
+        if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
+    }
+    for (engine::Transform* child : object.GetTransform().Children()) ListAll<T>(child->Object(), out);
+}
+
+// Calls `f` on each listed component that a walk of the active tree would meet now: still there,
+// not being destroyed, on an active object.
+template <class T, class F>
+void ForEachListed(const std::vector<engine::Ref<T>>& list, F&& f) {
+    for (const auto& ref : list) {
+        T* t = ref.Get();
+        if (t && !t->IsDestroying() && t->Object().ActiveInHierarchy()) f(*t);
+    }
+}
+
 }  // namespace
+
+void Perception::Track(Game::Level& level) {
+    if (level_.Get() == &level) return;
+    level_ = &level;
+    barrels_.clear();
+    walls_.clear();
+    crates_.clear();
+    runners_.clear();
+    bullets_.clear();
+    ListAll(level.Object(), barrels_);
+    ListAll(level.Object(), walls_);
+    ListAll(level.Object(), crates_);
+    dynamicObjects_ = dynamic_cast<Services::DynamicObjects::DynamicObjects*>(level.DynamicObjects());
+    playerRef_.Reset();
+    controller_.Reset();
+}
 
 bool Perception::Look(engine::World& world, Game::Level& level) {
     threats_.clear();
     livingEnemies_.clear();
+    Track(level);
     Game::Player* player = level.GameFactory() ? level.GameFactory()->Player() : nullptr;
     if (!player) return false;
-    auto* controller = player->Object().GetComponentInChildren<Game::PunchController>();
-    if (!controller) return false;
+    if (playerRef_.Get() != player || !controller_) {
+        playerRef_ = player;
+        controller_ = player->Object().GetComponentInChildren<Game::PunchController>();
+    }
+    Game::PunchController* controller = controller_.Get();
+    if (!controller || !controller->Object().ActiveInHierarchy() || controller->IsDestroying()) {
+        // As a search of the character's active objects would find it: not at all, or another one.
+        controller = player->Object().GetComponentInChildren<Game::PunchController>();
+        controller_ = controller;
+        if (!controller) return false;
+    }
     player_ = player->GetTransform().Position();
     playerSpeed_ = player->Velocity();
     target_ = controller->GetTransform().Position();
     fist_ = controller->Arm ? controller->Arm->GetTransform().Position() : target_;
     SenseEnemies(level);
     SenseBullets(world);
-    SenseProps(level);
+    SenseProps();
     return true;
 }
 
@@ -62,7 +110,12 @@ void Perception::SenseEnemies(Game::Level& level) {
         t.kind = ThreatKind::Enemy;
         t.object = &e->Object();
         t.position = e->GetTransform().Position();
-        if (auto* runner = dynamic_cast<Game::Enemies::EnemyRun*>(e); runner && runner->IsRun()) {
+        auto known = std::find_if(runners_.begin(), runners_.end(), [e](const auto& r) { return r.first == e; });
+        if (known == runners_.end()) {
+            runners_.emplace_back(e, dynamic_cast<const Game::Enemies::EnemyRun*>(e));
+            known = runners_.end() - 1;
+        }
+        if (const Game::Enemies::EnemyRun* runner = known->second; runner && runner->IsRun()) {
             t.velocity = runner->GetTransform().Forward() * runner->speed;
         }
         t.radius = 0.35f;
@@ -71,25 +124,48 @@ void Perception::SenseEnemies(Game::Level& level) {
     }
 }
 
-void Perception::SenseBullets(engine::World& world) {
-    // Bullets belong to the run-time registry, not to the level.
-    world.GetScene().ForEachObjectOfType<Game::Props::Bullet>([&](Game::Props::Bullet& b) {
-        if (b.IsPunched() || b.IsReflect()) return;
-        Threat t;
-        t.kind = ThreatKind::Bullet;
-        t.object = &b.Object();
-        t.position = b.GetTransform().Position();
-        t.velocity = b.VelocityDirection() * b.CurrentVelocity();
-        t.radius = 0.2f;
-        // Only those coming at the character.
-        const engine::Vector3 toPlayer = player_ - t.position;
-        if (t.velocity.x * toPlayer.x + t.velocity.z * toPlayer.z <= 0) return;
-        threats_.push_back(t);
-    });
+void Perception::SenseBullet(const Game::Props::Bullet& b) {
+    if (b.IsPunched() || b.IsReflect()) return;
+    Threat t;
+    t.kind = ThreatKind::Bullet;
+    t.object = &b.Object();
+    t.position = b.GetTransform().Position();
+    t.velocity = b.VelocityDirection() * b.CurrentVelocity();
+    t.radius = 0.2f;
+    // Only those coming at the character.
+    const engine::Vector3 toPlayer = player_ - t.position;
+    if (t.velocity.x * toPlayer.x + t.velocity.z * toPlayer.z <= 0) return;
+    threats_.push_back(t);
 }
 
-void Perception::SenseProps(Game::Level& level) {
-    ForEach<Game::Props::ExplosionHitProp>(level.Object(), [&](Game::Props::ExplosionHitProp& barrel) {
+void Perception::SenseBullets(engine::World& world) {
+    if (!dynamicObjects_) {
+        world.GetScene().ForEachObjectOfType<Game::Props::Bullet>([&](Game::Props::Bullet& b) { SenseBullet(b); });
+        return;
+    }
+    const Services::DynamicObjects::DynamicRecord* group = dynamicObjects_->Group(Game::Props::Bullet::kGroup);
+    if (!group) return;  // made with the first shot
+    // The gunners' bullets are kept in their group in the order they were fired, which is the
+    // order they were made in.
+    for (const engine::Ref<engine::SceneObject>& ref : group->Objects()) {
+        const engine::SceneObject* o = ref.Get();
+        if (!o || o->IsDestroying() || !o->ActiveInHierarchy()) continue;
+        const uint64_t id = o->InstanceId();
+        auto known = std::lower_bound(bullets_.begin(), bullets_.end(), id, [](const auto& b, uint64_t v) { return b.first < v; });
+        if (known == bullets_.end() || known->first != id) {
+            known = bullets_.emplace(known, id, engine::Ref<Game::Props::Bullet>(o->GetComponent<Game::Props::Bullet>()));
+        }
+        const Game::Props::Bullet* b = known->second.Get();
+        if (b && !b->IsDestroying()) SenseBullet(*b);
+    }
+    // Forget bullets gone, now and then.
+    if (bullets_.size() > 2 * group->Objects().size() + 16) {
+        std::erase_if(bullets_, [](const auto& b) { return !b.second; });
+    }
+}
+
+void Perception::SenseProps() {
+    ForEachListed(barrels_, [&](Game::Props::ExplosionHitProp& barrel) {
         if (barrel.CurrentState() != Game::Props::ExplosionHitProp::State::None) return;
         const engine::Vector3 p = barrel.GetTransform().Position();
         const engine::Vector3* nearest = nullptr;
@@ -99,11 +175,11 @@ void Perception::SenseProps(Game::Level& level) {
         if (!nearest) return;
         threats_.push_back({ThreatKind::Barrel, &barrel.Object(), p, {0, 0, 0}, 0.45f, *nearest});
     });
-    ForEach<FractureWall>(level.Object(), [&](FractureWall& wall) {
+    ForEachListed(walls_, [&](FractureWall& wall) {
         if (wall.firstPunch) return;
         threats_.push_back({ThreatKind::Wall, &wall.Object(), wall.GetTransform().Position(), {0, 0, 0}, 0.4f});
     });
-    ForEach<Game::Props::DefaultProp>(level.Object(), [&](Game::Props::DefaultProp& crate) {
+    ForEachListed(crates_, [&](Game::Props::DefaultProp& crate) {
         threats_.push_back({ThreatKind::Crate, &crate.Object(), crate.GetTransform().Position(), {0, 0, 0}, 0.5f});
     });
 }

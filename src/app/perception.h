@@ -18,6 +18,19 @@ class Level;
 class Player;
 class PunchController;
 }  // namespace Game
+namespace Game::Enemies {
+class EnemyBehaviour;
+class EnemyRun;
+}  // namespace Game::Enemies
+namespace Game::Props {
+class Bullet;
+class DefaultProp;
+class ExplosionHitProp;
+}  // namespace Game::Props
+namespace Services::DynamicObjects {
+class DynamicObjects;
+}
+class FractureWall;
 class PunchArm;
 
 namespace app {
@@ -39,7 +52,8 @@ struct Threat {
     engine::Vector3 sendTo{0, 0, 0};              // barrels: the enemy to knock them into
 };
 
-/// One look at the world, refreshed every frame by `Look`.
+/// One look at the world, refreshed every frame by `Look`. What a level copy holds from its start
+/// (its props, the character's fist) is listed once per copy; the look itself walks no tree.
 class Perception {
 public:
     /// Reads the level in play. False when there is nothing to play (no level, character or fist).
@@ -53,14 +67,31 @@ public:
     const std::vector<Threat>& Threats() const { return threats_; }
 
 private:
+    // Lists what the copy `level` holds when it is not the copy listed last.
+    void Track(Game::Level& level);
     void SenseEnemies(Game::Level& level);
     void SenseBullets(engine::World& world);
-    void SenseProps(Game::Level& level);
+    void SenseBullet(const Game::Props::Bullet& bullet);
+    void SenseProps();
 
     engine::Vector3 player_{0, 0, 0}, target_{0, 0, 0}, fist_{0, 0, 0};
     float playerSpeed_ = 0;
     std::vector<Threat> threats_;
     std::vector<engine::Vector3> livingEnemies_;
+
+    // The copy listed, and what it holds, in the order of its tree.
+    engine::Ref<Game::Level> level_;
+    engine::Ref<Game::Player> playerRef_;
+    engine::Ref<Game::PunchController> controller_;
+    std::vector<engine::Ref<Game::Props::ExplosionHitProp>> barrels_;
+    std::vector<engine::Ref<FractureWall>> walls_;
+    std::vector<engine::Ref<Game::Props::DefaultProp>> crates_;
+    // Each enemy seen with what it is as a runner (null: not one), found once.
+    std::vector<std::pair<const Game::Enemies::EnemyBehaviour*, const Game::Enemies::EnemyRun*>> runners_;
+    // The registry the gunners' bullets are kept in (null: look through the scene), and the
+    // bullet of each object seen there, by the object's id.
+    Services::DynamicObjects::DynamicObjects* dynamicObjects_ = nullptr;
+    std::vector<std::pair<uint64_t, engine::Ref<Game::Props::Bullet>>> bullets_;
 };
 
 /// Enemies of `level` knocked out so far.

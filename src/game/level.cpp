@@ -143,21 +143,23 @@ void Level::FinishChecker() {
     volume.SetLocalScale(engine::Vector3(world.x, world.y, f.z - p.z));
 }
 
-namespace {
-// Appends the enemies of `object` and its active descendants, depth first, into `out`.
-void CollectEnemies(const engine::SceneObject& object, std::vector<Enemies::EnemyBehaviour*>& out) {
-    if (!object.ActiveInHierarchy()) return;
-    for (const auto& c : object.Components()) {
-        if (c->IsDestroying()) continue;
-        if (auto* enemy = dynamic_cast<Enemies::EnemyBehaviour*>(c.get())) out.push_back(enemy);
+void Level::AddEnemy(Enemies::EnemyBehaviour& enemy) {
+    for (const auto& e : enemyRegistry) {
+        if (e.Get() == &enemy) return;
     }
-    for (const engine::Transform* child : object.GetTransform().Children()) CollectEnemies(child->Object(), out);
+    enemyRegistry.emplace_back(enemy);
 }
-}  // namespace
+
+void Level::RemoveEnemy(const Enemies::EnemyBehaviour& enemy) {
+    std::erase_if(enemyRegistry, [&](const auto& e) { return !e || e.Get() == &enemy; });
+}
 
 const std::vector<Enemies::EnemyBehaviour*>& Level::GetEnemies() {
     enemies.clear();
-    CollectEnemies(Object(), enemies);
+    for (const auto& ref : enemyRegistry) {
+        Enemies::EnemyBehaviour* e = ref.Get();  // null once destroyed
+        if (e && !e->IsDestroying() && e->Object().ActiveInHierarchy()) enemies.push_back(e);
+    }
     return enemies;
 }
 

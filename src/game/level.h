@@ -52,10 +52,15 @@ public:
     void SendPosition(const engine::Vector3& position);
     /// 0 at `startPosition`, 1 at the finish, along z; unclamped.
     float Progress(const engine::Vector3& position) const;
-    /// The enemies of every active object of the level, in hierarchy order (the level's root, then
-    /// its descendants depth first), knocked out or not. The list is the level's own buffer,
-    /// refilled at each call: read it before the next call.
+    /// The enemies of the level on active objects, knocked out or not, in the order they woke
+    /// (the hierarchy order of the level's copy). The list is the level's own buffer, refilled at
+    /// each call from the level's registry without a walk of its tree: read it before the next
+    /// call.
     const std::vector<Enemies::EnemyBehaviour*>& GetEnemies();
+    /// The registry behind GetEnemies: an enemy joins the level above it as it wakes and leaves
+    /// it as it is destroyed.
+    void AddEnemy(Enemies::EnemyBehaviour& enemy);
+    void RemoveEnemy(const Enemies::EnemyBehaviour& enemy);
     void Win();
     void Fail();
     void Restart();
@@ -106,6 +111,7 @@ private:
     bool _endEventsSended = false;
     bool _startEventsSended = false;
     int64_t _startLevelTime = 0;
+    std::vector<engine::Ref<Enemies::EnemyBehaviour>> enemyRegistry;  // in waking order
     std::vector<Enemies::EnemyBehaviour*> enemies;  // GetEnemies' buffer, reused
 };
 

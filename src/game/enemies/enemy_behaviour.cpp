@@ -251,7 +251,15 @@ void EnemyBehaviour::DisableCollider() { collider->SetEnabled(false); }
 void EnemyBehaviour::EnableAnimator() { animator->SetEnabled(true); }
 void EnemyBehaviour::DisableAnimator() { animator->SetEnabled(false); }
 
+void EnemyBehaviour::Awake() {
+    if (Level* owner = GetComponentInParent<Level>(true)) {
+        owner->AddEnemy(*this);
+        registeredIn = owner;
+    }
+}
+
 void EnemyBehaviour::OnDestroy() {
+    if (Level* owner = registeredIn.Get()) owner->RemoveEnemy(*this);
     // Nothing here slows time, but a level unloaded mid-effect must never leave the game slowed.
     GetWorld().GetTime().timeScale = 1;
 }

@@ -126,6 +126,8 @@ public:
     /// The start height recorded by `StartGame`.
     float DefaultY() const { return defaultY; }
 
+    /// Joins the level above it (GetEnemies); subclasses that wake call this first.
+    void Awake() override;
     void OnDestroy() override;
 
     static void Describe(engine::TypeInfo<EnemyBehaviour>& t);
@@ -143,6 +145,7 @@ private:
     bool isAlive = true;
     float defaultY = 0;
     engine::Ref<Props::Bullet> bullet;
+    engine::Ref<Level> registeredIn;  // the level whose registry lists this enemy
 };
 
 }  // namespace Game::Enemies

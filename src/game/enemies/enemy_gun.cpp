@@ -55,6 +55,7 @@ bool IsTriangle(double a, double b, double c) { return a < b + c && b < a + c &&
 }  // namespace
 
 void EnemyGun::Awake() {
+    EnemyBehaviour::Awake();
     isPlay = false;
     isShooting = false;
 }
@@ -140,7 +141,7 @@ void EnemyGun::Shot() {
     const Player* player = level->GameFactory()->Player();
     if (AngleRadians(Flat(from - p), player->Direction()) * engine::kRad2Deg > maxAngle) return;
     engine::SceneObject& shot = GetWorld().Instantiate(*bulletPrefab, from, engine::QuatIdentity());
-    level->DynamicObjects()->AddObject("Bullet", &shot);
+    level->DynamicObjects()->AddObject(Props::Bullet::kGroup, &shot);
     Props::Bullet* b = shot.GetComponent<Props::Bullet>();
     if (!b) {
         // Content fault: the copy stays registered (and is cleared with the level) but cannot fly.

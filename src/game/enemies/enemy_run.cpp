@@ -20,7 +20,10 @@ void EnemyRun::Describe(engine::TypeInfo<EnemyRun>& t) {
 }
 ENGINE_REGISTER_COMPONENT(EnemyRun)
 
-void EnemyRun::Awake() { isPlay = false; }
+void EnemyRun::Awake() {
+    EnemyBehaviour::Awake();
+    isPlay = false;
+}
 
 void EnemyRun::Init(Level* owner) {
     EnemyBehaviour::Init(owner);

@@ -18,6 +18,9 @@ namespace Game::Props {
 
 class Bullet : public PropBehaviour {
 public:
+    /// The group of the run-time object registry that gunners put their bullets in.
+    static constexpr const char* kGroup = "Bullet";
+
     engine::Vector2 velocityReflectClamp{10, 40};  // lowest and highest speed after the one-time change
     float maxAngle = 45;                           // half-angle (degrees) of the cone searched for targets
     float reflectMultyplier = 1;                   // factor of the one-time speed change

@@ -67,6 +67,36 @@ TEST(Enemy, LivesAsAnAnimatedBodyWithItsBonesKinematicAndOff) {
     EXPECT_EQ(l.f.Level()->GetEnemies().size(), 2u);
 }
 
+TEST(Enemy, TheLevelListsItsEnemiesAsTheyAreMadeAndDestroyed) {
+    EnemyLevel l({{"standing", {0, 0, 20}}, {"gunner", {2, 0, 30}}});
+    ASSERT_TRUE(l.Loaded());
+    Game::Level& level = *l.f.Level();
+    engine::World& world = l.f.World().World();
+    auto names = [&] {
+        std::string out;
+        for (EnemyBehaviour* e : level.GetEnemies()) out += e->Object().Name() + " ";
+        return out;
+    };
+    ASSERT_EQ(names(), "Enemy0 Enemy1 ");
+    // Made later under the level: listed after the others. Made elsewhere: not the level's.
+    auto standing = world.GetAssets().Load("enemies/standing");
+    ASSERT_TRUE(standing);
+    world.Instantiate(*standing.Value(), &level.GetTransform()).SetName("Late");
+    world.Instantiate(*standing.Value()).SetName("Elsewhere");
+    EXPECT_EQ(names(), "Enemy0 Enemy1 Late ");
+    // Destroyed: listed until the destruction takes effect at the end of the frame.
+    world.Destroy(&l.Enemy(0)->Object());
+    EXPECT_EQ(names(), "Enemy0 Enemy1 Late ");
+    l.f.World().Step(1);
+    EXPECT_EQ(names(), "Enemy1 Late ");
+    // Inactive for a while, then back in its place.
+    engine::SceneObject& gunner = l.Enemy(0)->Object();
+    gunner.SetActive(false);
+    EXPECT_EQ(names(), "Late ");
+    gunner.SetActive(true);
+    EXPECT_EQ(names(), "Enemy1 Late ");
+}
+
 TEST(Enemy, ArmSpeedGradesThePunchAtAndJustBelowEachThreshold) {
     const float below = std::nextafter(0.1f, 0.0f);
     const struct {

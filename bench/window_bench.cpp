@@ -70,10 +70,12 @@ std::unique_ptr<engine::Platform> OpenWindow() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::PlatformOptions po;
     po.allowOffscreen = true;
-    std::string error;
-    auto platform = engine::Platform::Open(po, error);
-    if (!platform) std::fprintf(stderr, "springfist_bench: no window: %s\n", error.c_str());
-    return platform;
+    auto opened = engine::Platform::Open(po);
+    if (!opened) {
+        std::fprintf(stderr, "springfist_bench: no window: %s\n", opened.Error().c_str());
+        return nullptr;
+    }
+    return std::move(opened.Value());
 }
 
 // One frame as the windowed game runs it.
@@ -143,8 +145,7 @@ void BM_RenderSubmit(benchmark::State& state) {
         state.SkipWithError("no offscreen window");
         return;
     }
-    std::string error;
-    BootedGame game(Windowed(*platform), [&](engine::World& w) { return platform->Attach(w, error); });
+    BootedGame game(Windowed(*platform), [&](engine::World& w) { return bool(platform->Attach(w)); });
     if (!game.ok() || HeaviestThree().empty() || !game.PlayLevel(HeaviestThree()[0])) {
         state.SkipWithError("the game did not boot in the window");
         return;
@@ -199,8 +200,7 @@ void BM_WindowedFrame(benchmark::State& state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         platform->Present();
     });
-    std::string error;
-    BootedGame game(Windowed(*platform), [&](engine::World& w) { return platform->Attach(w, error); });
+    BootedGame game(Windowed(*platform), [&](engine::World& w) { return bool(platform->Attach(w)); });
     if (!game.ok() || HeaviestThree().empty() || !game.PlayLevel(HeaviestThree()[0])) {
         state.SkipWithError("the game did not boot in the window");
         return;
@@ -294,9 +294,8 @@ int WindowChild(double t0) {
     auto platform = OpenWindow();
     if (!platform) return 1;
     phase("window");
-    std::string error;
     BootedGame game(Windowed(*platform), [&](engine::World& w) {
-        const bool ok = platform->Attach(w, error);
+        const bool ok = bool(platform->Attach(w));
         phase("attached");
         return ok;
     });

@@ -8,11 +8,11 @@
 
 #include "engine/platform/platform.h"
 
-inline std::unique_ptr<engine::Platform> OpenOffscreenWindow(int width, int height, std::string& error) {
+inline engine::Result<std::unique_ptr<engine::Platform>> OpenOffscreenWindow(int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::PlatformOptions po;
     po.width = width;
     po.height = height;
     po.allowOffscreen = true;
-    return engine::Platform::Open(po, error);
+    return engine::Platform::Open(po);
 }

@@ -71,11 +71,10 @@ void RunRecord::AddFrameTime(int64_t frame, float seconds) {
     frameTimes.push_back({frame, seconds});
 }
 
-bool RunRecord::Save(const std::string& path, std::string& error) const {
+engine::Result<void> RunRecord::Save(const std::string& path) const {
     std::ofstream out(path, std::ios::trunc);
     if (!out) {
-        error = path + ": cannot write the run record";
-        return false;
+        return engine::Result<void>::Fail(path + ": cannot write the run record");
     }
     out << kHeader << "\n";
     out << "seed " << seed << "\n";
@@ -100,24 +99,21 @@ bool RunRecord::Save(const std::string& path, std::string& error) const {
     out << "end-money " << endMoney << "\n";
     out.flush();
     if (!out) {
-        error = path + ": cannot write the run record";
-        return false;
+        return engine::Result<void>::Fail(path + ": cannot write the run record");
     }
-    return true;
+    return {};
 }
 
-bool RunRecord::Load(const std::string& path, std::string& error) {
+engine::Result<void> RunRecord::Load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = path + ": cannot read the run record";
-        return false;
+        return engine::Result<void>::Fail(path + ": cannot read the run record");
     }
     *this = RunRecord();
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
-        error = path + ":" + std::to_string(lineNo) + ": " + what;
-        return false;
+        return engine::Result<void>::Fail(path + ":" + std::to_string(lineNo) + ": " + what);
     };
     // The header is read on its own, so that what is not a record at all (a device that never
     // ends, a binary file) is refused after a few bytes.
@@ -134,9 +130,8 @@ bool RunRecord::Load(const std::string& path, std::string& error) {
     while (file.read(chunk, sizeof(chunk)) || file.gcount() > 0) {
         text.append(chunk, size_t(file.gcount()));
         if (text.size() > kMaxRecordBytes) {
-            error = path + ": larger than " + std::to_string(kMaxRecordBytes >> 20) + " MB, which no run record is";
             *this = RunRecord();
-            return false;
+            return engine::Result<void>::Fail(path + ": larger than " + std::to_string(kMaxRecordBytes >> 20) + " MB, which no run record is");
         }
     }
     std::istringstream in(std::move(text));
@@ -200,10 +195,9 @@ bool RunRecord::Load(const std::string& path, std::string& error) {
         }
     }
     if (!sawFrames) {
-        error = path + ": the record ends before its 'frames' line (was the run cut short?)";
-        return false;
+        return engine::Result<void>::Fail(path + ": the record ends before its 'frames' line (was the run cut short?)");
     }
-    return true;
+    return {};
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
 #include "engine/input/input.h"
 
 namespace app {
@@ -38,10 +39,10 @@ struct RunRecord {
     /// Adds `seconds` for `frame` when it differs from the time in force.
     void AddFrameTime(int64_t frame, float seconds);
 
-    /// Writes the record as text. Returns false with a message naming the file on failure.
-    bool Save(const std::string& path, std::string& error) const;
-    /// Reads a record written by Save. Returns false with a message naming the file and line.
-    bool Load(const std::string& path, std::string& error);
+    /// Writes the record as text. Fails with a message naming the file.
+    engine::Result<void> Save(const std::string& path) const;
+    /// Reads a record written by Save. Fails with a message naming the file and line.
+    engine::Result<void> Load(const std::string& path);
 };
 
 }  // namespace app

@@ -79,10 +79,9 @@ public:
     // Loads the record to play back, if any. False (and a message) when it cannot be used.
     bool LoadReplay() {
         if (o_.replay.empty()) return true;
-        std::string error;
         replay_ = std::make_unique<RunRecord>();
-        if (!replay_->Load(o_.replay, error)) {
-            std::fprintf(stderr, "springfist: %s\n", error.c_str());
+        if (auto loaded = replay_->Load(o_.replay); !loaded) {
+            std::fprintf(stderr, "springfist: %s\n", loaded.Error().c_str());
             return false;
         }
         return true;
@@ -162,9 +161,8 @@ public:
             record_->results = lines;
             record_->endLevel = endLevel;
             record_->endMoney = endMoney;
-            std::string error;
-            if (!record_->Save(o_.record, error)) {
-                std::fprintf(stderr, "springfist: %s\n", error.c_str());
+            if (auto saved = record_->Save(o_.record); !saved) {
+                std::fprintf(stderr, "springfist: %s\n", saved.Error().c_str());
                 code = 1;
             } else {
                 std::printf("springfist: recorded %lld frames to %s\n", (long long)record_->frames, o_.record.c_str());
@@ -287,27 +285,27 @@ std::unique_ptr<WindowedGame> WindowedGame::Open(const Options& options, int& ex
     if (g.o.scene.empty()) g.o.scene = engine::Assets().ContentPath("scene.json");
     const Options& o = g.o;
     exitCode = 1;
-    std::string error;
     engine::PlatformOptions po;
     po.width = o.width;
     po.height = o.height;
     po.allowOffscreen = allowOffscreen || !o.screenshot.empty();
-    g.platform = engine::Platform::Open(po, error);
-    if (!g.platform) {
+    auto opened = engine::Platform::Open(po);
+    if (!opened) {
         std::fprintf(stderr,
                      "springfist: cannot open a window: %s. Run headless instead (springfist --headless "
                      "--seconds 10), or take a picture with SDL_VIDEODRIVER=offscreen springfist --screenshot "
                      "shot.png --at 1\n",
-                     error.c_str());
+                     opened.Error().c_str());
         return nullptr;
     }
+    g.platform = std::move(opened.Value());
     engine::WorldOptions wo = MakeWorldOptions(o);
     const engine::Vector2 drawable = g.platform->DrawableSize();
     wo.windowWidth = int(drawable.x);
     wo.windowHeight = int(drawable.y);
     g.world = std::make_unique<engine::World>(wo);
-    if (!g.platform->Attach(*g.world, error)) {
-        std::fprintf(stderr, "springfist: cannot draw in the window: %s\n", error.c_str());
+    if (auto attached = g.platform->Attach(*g.world); !attached) {
+        std::fprintf(stderr, "springfist: cannot draw in the window: %s\n", attached.Error().c_str());
         return nullptr;
     }
     g.session = std::make_unique<Session>(o, *g.world);
@@ -344,9 +342,8 @@ bool WindowedGame::Frame() {
     g.session->After(dt);
     g.platform->EndFrame();
     if (g.Screenshot() && time.unscaledTime + 1e-9 >= g.o.screenshotAt) {
-        std::string error;
-        if (!g.platform->SaveScreenshot(g.o.screenshot, error)) {
-            std::fprintf(stderr, "springfist: screenshot failed: %s\n", error.c_str());
+        if (auto saved = g.platform->SaveScreenshot(g.o.screenshot); !saved) {
+            std::fprintf(stderr, "springfist: screenshot failed: %s\n", saved.Error().c_str());
             g.exitCode = 1;
         } else {
             std::printf("springfist: wrote %s at %.2f s\n", g.o.screenshot.c_str(), time.unscaledTime);

@@ -66,9 +66,8 @@ engine::SceneObject* GameFactory::LoadLevel(int level) {
     // Level templates load here, the first time each is played (the scene only names them). A
     // broken one is broken content the game cannot go on without: one error naming the file and
     // path, and the game quits with exit code 1.
-    std::string error;
-    if (!prefabManager->LoadLevelTemplate(*chosen, field, error)) {
-        engine::Log::Error("{}", error);
+    if (auto loaded = prefabManager->LoadLevelTemplate(*chosen, field); !loaded) {
+        engine::Log::Error("{}", loaded.Error());
         prefabManager->GetWorld().RequestQuit(1);
         return nullptr;
     }

@@ -31,16 +31,16 @@ TEST(RunRecord, EndlessOrAbsurdInputsAreRefusedWithTheFileNamed) {
     for (const auto& c : cases) {
         if (!c.contents.empty()) std::ofstream(c.path) << c.contents;
         app::RunRecord record;
-        std::string error;
-        EXPECT_FALSE(record.Load(c.path, error)) << c.path;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+        const engine::Result<void> loaded = record.Load(c.path);
+        EXPECT_FALSE(loaded) << c.path;
+        EXPECT_NE(loaded.Error().find(c.error), std::string::npos) << c.path << ": " << loaded.Error();
         EXPECT_TRUE(record.events.empty());
     }
     // A plain record of a long run still loads.
     std::ofstream(dir.Path("ok.txt")) << header << "event 3 down 0 10 20\nframes 7200000\n";
     app::RunRecord record;
-    std::string error;
-    EXPECT_TRUE(record.Load(dir.Path("ok.txt"), error)) << error;
+    const engine::Result<void> loaded = record.Load(dir.Path("ok.txt"));
+    EXPECT_TRUE(loaded) << loaded.Error();
     EXPECT_EQ(record.frames, 7200000);
     EXPECT_EQ(record.events.size(), 1u);
 }

@@ -71,9 +71,11 @@ TEST(Soak, TheAutomaticPlayerPlaysLevelAfterLevelWithoutErrorsNonFiniteBodiesOrG
     // so that the memory measured below grows only by what playing leaks.
     auto* prefabs = world.GetScene().FindObjectOfType<Infrastructure::Managers::PrefabManager>(true);
     ASSERT_NE(prefabs, nullptr);
-    std::string loadError;
     for (auto* list : {&prefabs->StartLevels, &prefabs->Levels}) {
-        for (auto& ref : *list) ASSERT_TRUE(prefabs->LoadLevelTemplate(ref, ref.name, loadError)) << loadError;
+        for (auto& ref : *list) {
+            const engine::Result<void> loaded = prefabs->LoadLevelTemplate(ref, ref.name);
+            ASSERT_TRUE(loaded) << loaded.Error();
+        }
     }
 
     // Count what goes wrong without keeping every line: the run is long.

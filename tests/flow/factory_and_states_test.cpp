@@ -217,11 +217,11 @@ TEST(PrefabManager, ALevelThatExpandsToTooManyObjectsIsRefusedNamingTheTemplateT
     EXPECT_TRUE(f.World().World().QuitRequested());
     EXPECT_EQ(f.World().World().ExitCode(), 1);
     // The shipped levels stay well below the cap.
-    std::string error;
     for (auto* list : {&prefabs->StartLevels, &prefabs->Levels}) {
         for (size_t i = 0; i < list->size(); ++i) {
             if (list == &prefabs->StartLevels && i == 1) continue;
-            EXPECT_TRUE(prefabs->LoadLevelTemplate((*list)[i], (*list)[i].name, error)) << error;
+            const engine::Result<void> loaded = prefabs->LoadLevelTemplate((*list)[i], (*list)[i].name);
+            EXPECT_TRUE(loaded) << loaded.Error();
         }
     }
 }

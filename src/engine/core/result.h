@@ -1,6 +1,6 @@
 #pragma once
 // A value or an error message, for operations whose failure is a normal outcome (bad content,
-// missing files).
+// missing files, a device that would not open). Every call that can fail returns one.
 
 #include <optional>
 #include <string>
@@ -30,6 +30,29 @@ private:
     struct ErrorTag {};
     Result(ErrorTag, std::string e) : v_(std::in_place_index<1>, std::move(e)) {}
     std::variant<T, std::string> v_;
+};
+
+/// Success or an error message, for operations that give nothing back: `return {};` succeeds.
+template <>
+class Result<void> {
+public:
+    Result() = default;
+    static Result Fail(std::string error) {
+        Result r;
+        r.error_ = std::move(error);
+        return r;
+    }
+
+    bool Ok() const { return !error_; }
+    explicit operator bool() const { return Ok(); }
+    /// The error message; empty when Ok.
+    const std::string& Error() const {
+        static const std::string none;
+        return error_ ? *error_ : none;
+    }
+
+private:
+    std::optional<std::string> error_;
 };
 
 }  // namespace engine

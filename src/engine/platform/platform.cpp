@@ -147,7 +147,7 @@ bool IsSoftwareRenderer(std::string_view renderer) {
     return false;
 }
 
-std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& error) {
+Result<std::unique_ptr<Platform>> Platform::Open(const PlatformOptions& o) {
     // Touches and the mouse arrive as separate streams: the mouse is finger 0, touches count
     // from 1, and neither is echoed as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -155,17 +155,15 @@ std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& 
     // Mesa reads this when the context is made; other drivers ignore it.
     PreferThreadedGlDispatch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+        return Result<std::unique_ptr<Platform>>::Fail(SDL_GetError());
     }
     // With no display SDL quietly falls back to drivers that show nothing; a game nobody can see
     // or close would run forever.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     if ((name == "offscreen" && !o.allowOffscreen) || name == "dummy") {
-        error = "no display (SDL fell back to its " + name + " video driver, which shows nothing)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        return Result<std::unique_ptr<Platform>>::Fail("no display (SDL fell back to its " + name + " video driver, which shows nothing)");
     }
     std::unique_ptr<Platform> p(new Platform());
     p->impl_ = std::make_unique<Impl>();
@@ -187,8 +185,7 @@ std::unique_ptr<Platform> Platform::Open(const PlatformOptions& o, std::string& 
         break;
     }
     if (!im.window) {
-        error = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError();
-        return nullptr;  // the destructor lets go of the driver and the video subsystem
+        return Result<std::unique_ptr<Platform>>::Fail(std::string("no OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError());  // the destructor lets go of the driver and the video subsystem
     }
     if (!im.software) {
         SDL_Window* window = nullptr;
@@ -235,24 +232,25 @@ Vector2 Platform::DrawableSize() const {
     return {float(std::max(1, w)), float(std::max(1, h))};
 }
 
-bool Platform::Attach(World& world, std::string& error) {
+Result<void> Platform::Attach(World& world) {
     Impl& im = *impl_;
     // The fonts bake on another thread while the renderer compiles its shaders.
     std::optional<ImGuiFontBake> fonts;
     if (!im.imgui) fonts.emplace(world.GetAssets().ContentPath("fonts/DejaVuSans-Bold.ttf"));
-    auto renderer = CreateGlRenderer(im.glslEs, error);
-    if (!renderer) return false;
+    auto renderer = CreateGlRenderer(im.glslEs);
+    if (!renderer) return Result<void>::Fail(renderer.Error());
     if (!im.imgui) {
-        im.imgui = ImGuiLayer::Create(*fonts, im.glslEs ? "#version 300 es" : "#version 330 core", error);
-        if (!im.imgui) return false;
+        auto imgui = ImGuiLayer::Create(*fonts, im.glslEs ? "#version 300 es" : "#version 330 core");
+        if (!imgui) return Result<void>::Fail(imgui.Error());
+        im.imgui = std::move(imgui.Value());
     }
-    world.Get<RenderSystem>().SetBackend(std::move(renderer));
+    world.Get<RenderSystem>().SetBackend(std::move(renderer.Value()));
     world.Get<UiSystem>().SetPainter(im.imgui->MakeUiPainter(world.GetAssets().ContentDir()));
     world.Get<Gui>().SetPainter(im.imgui->MakeGuiPainter());
     const Vector2 size = DrawableSize();
     world.Get<Input>().SetScreenSize(int(size.x), int(size.y));
     world.SetGuiPass(true);
-    return true;
+    return {};
 }
 
 bool Platform::PumpEvents(World& world) {
@@ -352,9 +350,9 @@ void Platform::BeginFrame(float dt) { impl_->imgui->NewFrame(DrawableSize(), dt)
 
 void Platform::EndFrame() { impl_->imgui->Render(); }
 
-bool Platform::SaveScreenshot(const std::string& path, std::string& error) {
+Result<void> Platform::SaveScreenshot(const std::string& path) {
     const Vector2 s = DrawableSize();
-    return SaveFramebufferPng(path, int(s.x), int(s.y), error);
+    return SaveFramebufferPng(path, int(s.x), int(s.y));
 }
 
 void Platform::Present() {

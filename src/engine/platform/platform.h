@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 
 namespace engine {
 
@@ -29,16 +30,16 @@ bool IsSoftwareRenderer(std::string_view renderer);
 
 class Platform {
 public:
-    /// Opens the window and its GL context. Null with a one-line reason when there is no
+    /// Opens the window and its GL context. Fails with a one-line reason when there is no
     /// display, no usable video driver or no suitable GL.
-    static std::unique_ptr<Platform> Open(const PlatformOptions& options, std::string& error);
+    static Result<std::unique_ptr<Platform>> Open(const PlatformOptions& options);
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
     /// Gives `world` the GL renderer, the UI and GUI painters (fonts from its content folder),
     /// the window's size and the GUI pass. The world must be destroyed before this platform.
-    bool Attach(World& world, std::string& error);
+    Result<void> Attach(World& world);
 
     /// Moves the window's events into the world's input. Closing the window or pressing
     /// Escape asks the world to quit; resizes update the screen size. True when any event came
@@ -59,7 +60,7 @@ public:
     /// Draws the UI and the GUI over the 3D view (after `World::Frame`).
     void EndFrame();
     /// Writes what the window is about to show as a PNG (call between EndFrame and Present).
-    bool SaveScreenshot(const std::string& path, std::string& error);
+    Result<void> SaveScreenshot(const std::string& path);
     /// Shows the frame.
     void Present();
 

@@ -790,18 +790,17 @@ void ReleaseGuiDrawing() {
     g_guiDrawerFailed = false;
 }
 
-std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error) {
+Result<std::unique_ptr<RenderBackend>> CreateGlRenderer(bool glslEs) {
     g_glslEs = glslEs;
     if (!g_glLoaded) {
         if (const char* missing = g_gl.Load()) {
-            error = std::string("the GL context lacks ") + missing;
-            return nullptr;
+            return Result<std::unique_ptr<RenderBackend>>::Fail(std::string("the GL context lacks ") + missing);
         }
         g_glLoaded = true;
     }
     auto r = std::make_unique<GlRenderer>();
-    if (!r->Init(glslEs, error)) return nullptr;
-    return r;
+    if (std::string error; !r->Init(glslEs, error)) return Result<std::unique_ptr<RenderBackend>>::Fail(error);
+    return std::unique_ptr<RenderBackend>(std::move(r));
 }
 
 uint64_t GlDrawCallCount() { return g_drawCalls; }
@@ -838,10 +837,9 @@ void DeleteGlTexture(uint32_t texture) {
     }
 }
 
-bool SaveFramebufferPng(const std::string& path, int width, int height, std::string& error) {
+Result<void> SaveFramebufferPng(const std::string& path, int width, int height) {
     if (!g_glLoaded) {
-        error = "no GL context to read from";
-        return false;
+        return Result<void>::Fail("no GL context to read from");
     }
     // One buffer for the whole job: the pixels are read as RGBA, packed to RGB in place (the
     // window is opaque, and blending leaves stray alpha in the back buffer), and stb writes the
@@ -860,10 +858,9 @@ bool SaveFramebufferPng(const std::string& path, int width, int height, std::str
     const bool written = stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
     stbi_flip_vertically_on_write(0);
     if (!written) {
-        error = "cannot write " + path;
-        return false;
+        return Result<void>::Fail("cannot write " + path);
     }
-    return true;
+    return {};
 }
 
 }  // namespace engine

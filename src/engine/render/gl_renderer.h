@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace engine {
 
 class RenderBackend;
@@ -19,9 +21,9 @@ namespace engine {
 void PreferThreadedGlDispatch();
 
 /// Loads the GL functions of the current context and builds the shaders and meshes.
-/// `glslEs` chooses "#version 300 es" shaders (else "#version 330 core"). Null with a message
+/// `glslEs` chooses "#version 300 es" shaders (else "#version 330 core"). Fails with a message
 /// when the context lacks what the renderer needs.
-std::unique_ptr<RenderBackend> CreateGlRenderer(bool glslEs, std::string& error);
+Result<std::unique_ptr<RenderBackend>> CreateGlRenderer(bool glslEs);
 
 /// "OpenGL ES 3.2 Mesa ... on llvmpipe ..." for the current context (empty before a renderer
 /// was created).
@@ -45,6 +47,6 @@ bool DrawGuiLists(const ImDrawData* data);
 void ReleaseGuiDrawing();
 
 /// Reads the back buffer (what the window is about to show) and writes it as a PNG file.
-bool SaveFramebufferPng(const std::string& path, int width, int height, std::string& error);
+Result<void> SaveFramebufferPng(const std::string& path, int width, int height);
 
 }  // namespace engine

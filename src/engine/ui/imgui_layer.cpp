@@ -125,13 +125,12 @@ ImGuiFontBake::~ImGuiFontBake() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(ImGuiFontBake& bake, const char* glslVersion, std::string& error) {
+Result<std::unique_ptr<ImGuiLayer>> ImGuiLayer::Create(ImGuiFontBake& bake, const char* glslVersion) {
     if (bake.thread_.joinable()) bake.thread_.join();
     ImGuiFontBake::Result& baked = *bake.result_;
     if (!baked.warning.empty()) Log::Warning("{}", baked.warning);
     if (!baked.fonts) {
-        error = baked.error.empty() ? "the UI fonts were taken already" : baked.error;
-        return nullptr;
+        return Result<std::unique_ptr<ImGuiLayer>>::Fail(baked.error.empty() ? "the UI fonts were taken already" : baked.error);
     }
     std::unique_ptr<ImGuiLayer> layer(new ImGuiLayer());
     layer->fonts_ = std::move(baked.fonts);
@@ -150,11 +149,10 @@ std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(ImGuiFontBake& bake, const char* 
     if (made) ImGui_ImplOpenGL3_DestroyFontsTexture();
     io.Fonts = layer->fonts_->atlas.get();
     if (!made) {
-        error = "the ImGui GL backend does not start";
         if (started) ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
         layer->fonts_.reset();
-        return nullptr;
+        return Result<std::unique_ptr<ImGuiLayer>>::Fail("the ImGui GL backend does not start");
     }
     unsigned char* alpha = nullptr;
     int w = 0, h = 0;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 
 namespace engine {
 
@@ -35,8 +36,8 @@ public:
     /// Creates the context with the fonts of `fonts` (the built-in font with a warning when the
     /// font file cannot be read), starts the GL backend with `glslVersion` ("#version 300 es")
     /// and uploads the font atlas. Waits for the bake and takes its fonts. Needs a current GL
-    /// context. Null with a message on failure.
-    static std::unique_ptr<ImGuiLayer> Create(ImGuiFontBake& fonts, const char* glslVersion, std::string& error);
+    /// context. Fails with a message.
+    static Result<std::unique_ptr<ImGuiLayer>> Create(ImGuiFontBake& fonts, const char* glslVersion);
     ~ImGuiLayer();
     ImGuiLayer(const ImGuiLayer&) = delete;
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;

@@ -114,31 +114,28 @@ engine::FieldResult PrefabManager::CheckTemplates(const PrefabManager& m) {
     return {};
 }
 
-bool PrefabManager::LoadLevelTemplate(engine::LazyTemplateRef& ref, const std::string& field, std::string& error) {
+engine::Result<void> PrefabManager::LoadLevelTemplate(engine::LazyTemplateRef& ref, const std::string& field) {
     if (!ref.tmpl) {
         auto loaded = GetWorld().GetAssets().Load(ref.name);
-        if (!loaded) {
-            error = loaded.Error();
-            return false;
-        }
+        if (!loaded) return engine::Result<void>::Fail(loaded.Error());
         ref.tmpl = loaded.Value();
     }
     if (!RootHas<Game::Level>(ref)) {
-        error = "PrefabManager." + field + ": template \"" + ref.name + "\" has no Level component on its root";
-        return false;
+        return engine::Result<void>::Fail("PrefabManager." + field + ": template \"" + ref.name +
+                                          "\" has no Level component on its root");
     }
     const LevelSize size = MeasureLevel(ref.tmpl->root);
     if (size.objects > kMaxLevelObjects) {
-        error = "PrefabManager." + field + ": level \"" + ShortName(ref.name) + "\" expands to " +
+        std::string error = "PrefabManager." + field + ": level \"" + ShortName(ref.name) + "\" expands to " +
                 std::to_string(size.objects) + " objects, more than the " + std::to_string(kMaxLevelObjects) +
                 " a level may hold";
         if (!size.largestFile.empty()) {
             error += "; " + std::to_string(size.largestObjects) + " of them are " + std::to_string(size.largestCopies) +
                      " copies of \"" + ShortName(TemplateNameOf(size.largestFile)) + "\"";
         }
-        return false;
+        return engine::Result<void>::Fail(std::move(error));
     }
-    return true;
+    return {};
 }
 ENGINE_REGISTER_COMPONENT(PrefabManager)
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/assets/type_registry.h"
+#include "engine/core/result.h"
 #include "services/singleton_behaviour.h"
 
 namespace Infrastructure::Managers {
@@ -24,9 +25,9 @@ public:
     /// player's template. Each level template is checked when it is loaded.
     static engine::FieldResult CheckTemplates(const PrefabManager& m);
     /// Loads and checks the level template `ref` (once; it keeps it), which `field` names in
-    /// messages ("Levels[3]"). False with `error` naming the file and path of the fault, or the
-    /// field when its root has no Level component.
-    bool LoadLevelTemplate(engine::LazyTemplateRef& ref, const std::string& field, std::string& error);
+    /// messages ("Levels[3]"). Fails naming the file and path of the fault, or the field when its
+    /// root has no Level component.
+    engine::Result<void> LoadLevelTemplate(engine::LazyTemplateRef& ref, const std::string& field);
 };
 
 }  // namespace Infrastructure::Managers

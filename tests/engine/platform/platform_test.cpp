@@ -32,9 +32,9 @@ TEST(Platform, SoftwareRenderersAreToldApartFromGpus) {
 }
 
 TEST(Platform, OnTheSoftwareRendererTheWindowHasNoMultisamplingAndFramesCanBeShownInARow) {
-    std::string error;
-    std::unique_ptr<Platform> platform = OpenOffscreenWindow(64, 96, error);
-    ASSERT_NE(platform, nullptr) << error;
+    auto opened = OpenOffscreenWindow(64, 96);
+    ASSERT_TRUE(opened) << opened.Error();
+    std::unique_ptr<Platform> platform = std::move(opened.Value());
     ASSERT_TRUE(IsSoftwareRenderer(platform->Renderer())) << platform->Renderer();
     EXPECT_EQ(platform->Samples(), 0);
     EXPECT_EQ(platform->DrawableSize(), Vector2(64, 96));
@@ -42,7 +42,8 @@ TEST(Platform, OnTheSoftwareRendererTheWindowHasNoMultisamplingAndFramesCanBeSho
     for (int i = 0; i < 3; ++i) platform->Present();
     platform.reset();
     // The driver and the video subsystem were let go: a second window opens the same way.
-    platform = OpenOffscreenWindow(64, 96, error);
-    ASSERT_NE(platform, nullptr) << error;
+    opened = OpenOffscreenWindow(64, 96);
+    ASSERT_TRUE(opened) << opened.Error();
+    platform = std::move(opened.Value());
     EXPECT_EQ(platform->Samples(), 0);
 }

@@ -61,16 +61,17 @@ void ExpectColor(const Color& got, const Color& want, float tol, const char* wha
 }  // namespace
 
 TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
-    std::string error;
-    std::unique_ptr<Platform> platform = OpenOffscreenWindow(kW, kH, error);
-    ASSERT_NE(platform, nullptr) << error;
+    auto opened = OpenOffscreenWindow(kW, kH);
+    ASSERT_TRUE(opened) << opened.Error();
+    std::unique_ptr<Platform> platform = std::move(opened.Value());
     ASSERT_EQ(platform->DrawableSize(), Vector2(kW, kH));
     {
         WorldOptions wo;
         wo.windowWidth = kW;
         wo.windowHeight = kH;
         TestWorld tw(wo);
-        ASSERT_TRUE(platform->Attach(tw.World(), error)) << error;
+        const engine::Result<void> attached = platform->Attach(tw.World());
+        ASSERT_TRUE(attached) << attached.Error();
 
         SceneObject& camObj = tw.Create("Camera");
         camObj.SetTag("MainCamera");
@@ -119,7 +120,8 @@ TEST(OffscreenRender, LitCubeOnAPlaneWithItsShadowUnderAButtonWithText) {
         platform->BeginFrame(1.0f / 60);
         tw.Step();
         platform->EndFrame();
-        ASSERT_TRUE(platform->SaveScreenshot(path, error)) << error;
+        const engine::Result<void> saved = platform->SaveScreenshot(path);
+        ASSERT_TRUE(saved) << saved.Error();
         platform->Present();
         const Png png = Load(path);
         ASSERT_EQ(png.w, kW);
@@ -184,16 +186,17 @@ TEST(OffscreenRender, ImageTextureIsDrawnTintedInsideItsShape) {
     const unsigned char texels[] = {0, 255, 0, 255, 255, 255, 255, 255, 0, 255, 0, 255, 255, 255, 255, 255};
     ASSERT_TRUE(stbi_write_png((content / "halves.png").c_str(), 2, 2, 4, texels, 8));
 
-    std::string error;
-    std::unique_ptr<Platform> platform = OpenOffscreenWindow(kW, kH, error);
-    ASSERT_NE(platform, nullptr) << error;
+    auto opened = OpenOffscreenWindow(kW, kH);
+    ASSERT_TRUE(opened) << opened.Error();
+    std::unique_ptr<Platform> platform = std::move(opened.Value());
     {
         WorldOptions wo;
         wo.windowWidth = kW;
         wo.windowHeight = kH;
         wo.contentDir = content.string();
         TestWorld tw(wo);
-        ASSERT_TRUE(platform->Attach(tw.World(), error)) << error;
+        const engine::Result<void> attached = platform->Attach(tw.World());
+        ASSERT_TRUE(attached) << attached.Error();
         SceneObject& canvas = tw.Create("Canvas");
         canvas.AddComponent<Canvas>();
         SceneObject& picture = tw.Create("Picture", &canvas.GetTransform());
@@ -207,7 +210,8 @@ TEST(OffscreenRender, ImageTextureIsDrawnTintedInsideItsShape) {
         tw.Step();
         platform->EndFrame();
         const std::string path = (content / "shot.png").string();
-        ASSERT_TRUE(platform->SaveScreenshot(path, error)) << error;
+        const engine::Result<void> saved = platform->SaveScreenshot(path);
+        ASSERT_TRUE(saved) << saved.Error();
         platform->Present();
         const Png png = Load(path);
         const Vector2 c = ApplyAffine(rt.LocalToScreen(), {0, 0});

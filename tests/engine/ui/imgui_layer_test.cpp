@@ -20,9 +20,9 @@
 using namespace engine;
 
 TEST(ImGuiLayer, FontsBakedApartStartTheLayerAndABadFontFileFallsBackToTheBuiltInFont) {
-    std::string error;
-    std::unique_ptr<Platform> platform = OpenOffscreenWindow(64, 64, error);
-    ASSERT_NE(platform, nullptr) << error;
+    auto opened = OpenOffscreenWindow(64, 64);
+    ASSERT_TRUE(opened) << opened.Error();
+    std::unique_ptr<Platform> platform = std::move(opened.Value());
 
     std::vector<std::string> warnings;
     auto token = Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType type) {
@@ -40,13 +40,13 @@ TEST(ImGuiLayer, FontsBakedApartStartTheLayerAndABadFontFileFallsBackToTheBuiltI
     };
     for (const auto& c : cases) {
         warnings.clear();
-        error.clear();
         std::unique_ptr<ImGuiLayer> layer;
         {
             ImGuiFontBake bake(c.file);
-            layer = ImGuiLayer::Create(bake, "#version 300 es", error);
+            auto created = ImGuiLayer::Create(bake, "#version 300 es");
+            ASSERT_TRUE(created) << c.file << ": " << created.Error();
+            layer = std::move(created.Value());
         }
-        ASSERT_NE(layer, nullptr) << c.file << ": " << error;
         if (!c.warning.empty()) {
             ASSERT_EQ(warnings.size(), 1u) << c.file;
             EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];

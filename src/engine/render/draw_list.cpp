@@ -22,6 +22,7 @@ void DrawList::Clear() {
     transparent.clear();
     casterCount = 0;
     castersNearZ = 0;
+    shadedMin = shadedMax = Vector2(0);
 }
 
 int DrawList::OpaqueCount() const {
@@ -232,6 +233,8 @@ void BuildDrawList(const RenderSystem& scene, const Camera& camera, DrawList& ou
     Vector2 shadedMin(0), shadedMax(0);
     if (shadow && receivers &&
         ShadowedFootprint(camera, shadow->distance, receiversY0, receiversY1, lightView, shadedMin, shadedMax)) {
+        out.shadedMin = shadedMin;
+        out.shadedMax = shadedMax;
         for (const DrawList::Candidate& c : out.candidates) {
             if (c.lightMax.x < shadedMin.x || c.lightMin.x > shadedMax.x || c.lightMax.y < shadedMin.y ||
                 c.lightMin.y > shadedMax.y) {

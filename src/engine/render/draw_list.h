@@ -50,6 +50,9 @@ struct DrawList {
     std::vector<DrawInstance> transparent;  // back to front (an effect's particles as one block)
     PerLod casters[size_t(BuiltInMesh::Count)];
     float castersNearZ = 0;  // light-space z of the caster nearest the light (when any cast)
+    // Light-space footprint (x, y) of the drawn part of the view that can receive a shadow, when
+    // any caster can shade it: all of the shadow map that can show.
+    Vector2 shadedMin{0}, shadedMax{0};
     int casterCount = 0;
     // Scratch space of the back-to-front sort, kept between frames.
     struct SortBlock {

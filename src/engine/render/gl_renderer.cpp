@@ -81,8 +81,12 @@ bool g_glLoaded = false;
 uint64_t g_drawCalls = 0;  // draw calls issued so far, for the benchmarks
 uint64_t g_triangles = 0;  // triangles those draws submitted (the sky's one included)
 
-constexpr int kShadowMapSize = 2048;
-constexpr float kShadowDistance = 60;  // world units of the view that receive shadows
+// The shadow map covers only the part of the view that can receive a shadow (a square some 45
+// units wide on a level): 1024 texels make it finer than a texel a screen pixel near the camera.
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowDistance = 60;   // world units of the view that receive shadows
+constexpr float kShadowSideStep = 4;    // world units the covered square's side grows by
+constexpr float kShadowTapStep = 0.05f;  // world units from the shadow lookup's centre to a tap, along x and y
 constexpr int kFloatsPerInstance = 24; // model matrix, colour, params
 // Under a threaded GL dispatch (Mesa's glthread) an upload larger than one queued command
 // (8 KiB there) stops the caller until everything queued before it has run, and then the caller
@@ -103,7 +107,7 @@ uniform mat4 uLightViewProj;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
-out vec4 vShadowPos;
+out vec3 vShadowPos;
 out vec4 vParams;
 out vec2 vLocal;
 void main() {
@@ -114,7 +118,7 @@ void main() {
     vNormal = transpose(inverse(mat3(model))) * aNormal;
     vColor = iColor;
     vParams = iParams;
-    vShadowPos = uLightViewProj * wp;
+    vShadowPos = (uLightViewProj * wp).xyz;
     gl_Position = uViewProj * wp;
 }
 )";
@@ -125,7 +129,7 @@ precision highp sampler2DShadow;
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
-in vec4 vShadowPos;
+in vec3 vShadowPos;
 in vec4 vParams;
 in vec2 vLocal;
 uniform vec3 uLightDir;
@@ -135,24 +139,25 @@ uniform vec3 uAmbientGround;
 uniform float uShadowStrength;
 uniform int uShadowsOn;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
+uniform float uShadowStep;  // one step of the taps' square, in map coordinates
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
 
+// Four taps of the map, each a filtered comparison of the 2 by 2 texels around it, on a rotated
+// square about two texels wide (no two taps share a row or a column, so that stair-stepped
+// edges of thin casters blur out): a soft penumbra for under half the lookups of a 3 by 3
+// grid (the software rasteriser pays for every lookup of every pixel).
+float Tap(vec3 p, float x, float y) {
+    return textureLod(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowStep, p.z), 0.0);
+}
 float ShadowAt(vec3 n) {
-    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    vec3 p = vShadowPos * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
-    float bias = 0.0006 + 0.0025 * slope;
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, p.z - bias));
-        }
-    }
-    return s / 9.0;
+    p.z -= 0.0006 + 0.0025 * slope;
+    return (Tap(p, -0.4, -1.2) + Tap(p, 1.2, -0.4) + Tap(p, 0.4, 1.2) + Tap(p, -1.2, 0.4)) * 0.25;
 }
 
 void main() {
@@ -172,7 +177,8 @@ void main() {
         float gloss = vParams.z;
         float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * lit * step(0.0001, ndotl);
         // A soft rim keeps the silhouettes of the toy-like figures readable against the ground.
-        float rim = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0) * 0.12;
+        float facing = 1.0 - max(dot(n, viewDir), 0.0);
+        float rim = facing * facing * facing * 0.12;
         color = base * (ambient + uLightColor * ndotl * lit) + uLightColor * specular + rim;
     }
     float alpha = vColor.a;
@@ -202,28 +208,31 @@ precision mediump float;
 void main() {}
 )";
 
+// The sky is drawn after the opaque meshes, at the far plane, where nothing has been drawn: on a
+// level seen from above that is a sliver of the screen. The view ray's direction is affine across
+// the screen (the near and far planes' points are), so the vertices compute it and the pixels
+// only normalise it.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 0.999, 1.0);
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float e = dir.y;
+    float e = normalize(vDir).y;
     vec3 c = e >= 0.0 ? mix(uHorizon, uTop, pow(clamp(e, 0.0, 1.0), 0.55))
                       : mix(uHorizon, uBottom, pow(clamp(-e, 0.0, 1.0), 0.45));
     fragColor = vec4(c, 1.0);
@@ -301,7 +310,8 @@ private:
     void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
     void Upload(InstanceBuffer& buffer);
     void DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs);
-    Matrix4 ShadowMatrix(const ShadowRegion& region) const;
+    // The light's view and projection onto the shadow map, and the side of the square it covers.
+    Matrix4 ShadowMatrix(const ShadowRegion& region, float& side) const;
 
     GlApi& gl = g_gl;
     GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
@@ -315,7 +325,7 @@ private:
     std::vector<float> staging_;
     // Uniform locations of the mesh program.
     GLint uViewProj_ = -1, uLightViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbientSky_ = -1,
-          uAmbientGround_ = -1, uShadowStrength_ = -1, uShadowsOn_ = -1, uShadowMap_ = -1, uShadowTexel_ = -1,
+          uAmbientGround_ = -1, uShadowStrength_ = -1, uShadowsOn_ = -1, uShadowMap_ = -1, uShadowStep_ = -1,
           uCameraPos_ = -1, uFogColor_ = -1, uFogRange_ = -1;
     GLint uDepthLightViewProj_ = -1, uSkyInv_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyBottom_ = -1;
 };
@@ -355,7 +365,7 @@ bool GlRenderer::Init(bool glslEs, std::string& error) {
     uShadowStrength_ = loc(meshProgram_, "uShadowStrength");
     uShadowsOn_ = loc(meshProgram_, "uShadowsOn");
     uShadowMap_ = loc(meshProgram_, "uShadowMap");
-    uShadowTexel_ = loc(meshProgram_, "uShadowTexel");
+    uShadowStep_ = loc(meshProgram_, "uShadowStep");
     uCameraPos_ = loc(meshProgram_, "uCameraPos");
     uFogColor_ = loc(meshProgram_, "uFogColor");
     uFogRange_ = loc(meshProgram_, "uFogRange");
@@ -469,14 +479,22 @@ void GlRenderer::DrawRuns(const InstanceBuffer& buffer, std::span<const Run> run
     }
 }
 
-Matrix4 GlRenderer::ShadowMatrix(const ShadowRegion& region) const {
+Matrix4 GlRenderer::ShadowMatrix(const ShadowRegion& region, float& side) const {
     const Vector3& lc = region.centre;
     const float radius = region.radius;
+    // The map covers the square around the part of the view that can receive a shadow. Its
+    // side grows in whole steps and its centre moves in whole texels, so that shadow edges do
+    // not crawl as the camera moves.
+    const Vector2 extent = list_.shadedMax - list_.shadedMin;
+    side = std::max(std::ceil((std::max(extent.x, extent.y) + 1) / kShadowSideStep) * kShadowSideStep, kShadowSideStep);
+    const float texel = side / float(kShadowMapSize);
+    const Vector2 centre = glm::floor((list_.shadedMin + list_.shadedMax) * 0.5f / texel) * texel;
     // Casters behind the view (towards the light) must still land in the map.
     float zMin = lc.z - radius;
     if (list_.casterCount > 0) zMin = std::min(zMin, list_.castersNearZ);
     zMin = std::max(zMin, lc.z - radius - 200.0f);
-    const Matrix4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, zMin - 1, lc.z + radius);
+    const float h = side * 0.5f;
+    const Matrix4 proj = glm::orthoLH_NO(centre.x - h, centre.x + h, centre.y - h, centre.y + h, zMin - 1, lc.z + radius);
     return proj * region.lightView;
 }
 
@@ -502,9 +520,12 @@ void GlRenderer::Render(RenderSystem& scene) {
 
     // Shadow map.
     Matrix4 lightViewProj(1.0f);
+    float shadowStep = 0;
     const bool shadows = shadowing && list_.casterCount > 0;
     if (shadows) {
-        lightViewProj = ShadowMatrix(region);
+        float side = 0;
+        lightViewProj = ShadowMatrix(region, side);
+        shadowStep = kShadowTapStep / side;
         gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
         gl.ClearDepthf(1);
@@ -542,24 +563,10 @@ void GlRenderer::Render(RenderSystem& scene) {
         gl.Viewport(0, 0, w, h);
     }
 
-    // Sky.
     gl.ClearColor(cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b, 1);
     gl.ClearDepthf(1);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_BLEND);
-    gl.DepthMask(GL_FALSE);
-    gl.UseProgram(skyProgram_);
-    const Matrix4 inv = glm::inverse(viewProj);
-    gl.UniformMatrix4fv(uSkyInv_, 1, GL_FALSE, glm::value_ptr(inv));
-    gl.Uniform3f(uSkyTop_, cam->skyTopColor.r, cam->skyTopColor.g, cam->skyTopColor.b);
-    gl.Uniform3f(uSkyHorizon_, cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
-    gl.Uniform3f(uSkyBottom_, cam->skyBottomColor.r, cam->skyBottomColor.g, cam->skyBottomColor.b);
-    gl.BindVertexArray(skyVao_);
-    gl.DrawArrays(GL_TRIANGLES, 0, 3);
-    ++g_drawCalls;
-    ++g_triangles;
 
     // Meshes.
     gl.Enable(GL_DEPTH_TEST);
@@ -586,7 +593,7 @@ void GlRenderer::Render(RenderSystem& scene) {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl.Uniform1i(uShadowMap_, 0);
-    gl.Uniform1f(uShadowTexel_, 1.0f / float(kShadowMapSize));
+    gl.Uniform1f(uShadowStep_, shadowStep);
     const Vector3 cp = cam->GetTransform().Position();
     gl.Uniform3f(uCameraPos_, cp.x, cp.y, cp.z);
     gl.Uniform3f(uFogColor_, cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
@@ -607,14 +614,28 @@ void GlRenderer::Render(RenderSystem& scene) {
     }
     Upload(mainInstances_);
     DrawRuns(mainInstances_, mainRuns_);
+    // Sky, where no opaque mesh is: at the far plane, depth tested and not written.
+    gl.Disable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    gl.UseProgram(skyProgram_);
+    const Matrix4 inv = glm::inverse(viewProj);
+    gl.UniformMatrix4fv(uSkyInv_, 1, GL_FALSE, glm::value_ptr(inv));
+    gl.Uniform3f(uSkyTop_, cam->skyTopColor.r, cam->skyTopColor.g, cam->skyTopColor.b);
+    gl.Uniform3f(uSkyHorizon_, cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
+    gl.Uniform3f(uSkyBottom_, cam->skyBottomColor.r, cam->skyBottomColor.g, cam->skyBottomColor.b);
+    gl.BindVertexArray(skyVao_);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++g_drawCalls;
+    ++g_triangles;
+    gl.Enable(GL_CULL_FACE);
     if (!transparentRuns_.empty()) {
+        gl.UseProgram(meshProgram_);
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        gl.DepthMask(GL_FALSE);
         DrawRuns(mainInstances_, transparentRuns_);
-        gl.DepthMask(GL_TRUE);
         gl.Disable(GL_BLEND);
     }
+    gl.DepthMask(GL_TRUE);
     gl.BindVertexArray(0);
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_DEPTH_TEST);

@@ -397,16 +397,22 @@ namespace {
 Result<std::shared_ptr<const Template>> Assets::Load(std::string_view name) {
     using R = Result<std::shared_ptr<const Template>>;
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-    if (!ValidTemplateName(name)) return R::Fail("template name \"" + std::string(name) + "\" is not a path under templates/");
+    if (!ValidTemplateName(name)) {
+        return R::Fail("template name \"" + ShortForMessage(name) + "\" is not a path under templates/");
+    }
     if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
         std::string chain;
         for (const auto& n : loading_) chain += n + " -> ";
         return R::Fail("template cycle: " + chain + std::string(name));
     }
     const std::string path = ContentPath("templates/" + std::string(name) + ".json");
-    const std::string label = Label(contentDir_, path);
+    const std::string label = ShortForMessage(Label(contentDir_, path));
     auto text = ReadContentFile(path, label);
-    if (!text) return R::Fail(text.Error() + " (template \"" + std::string(name) + "\")");
+    if (!text) {
+        // A long name is in the label already (shortened): it is not repeated.
+        if (name.size() > 80) return R::Fail(text.Error());
+        return R::Fail(text.Error() + " (template \"" + std::string(name) + "\")");
+    }
     loading_.emplace_back(name);
     auto result = Parse(text.Value(), label);
     loading_.pop_back();

@@ -11,6 +11,11 @@ namespace fs = std::filesystem;
 
 namespace engine {
 
+std::string ShortForMessage(std::string_view text, size_t keep) {
+    if (text.size() <= keep + 20) return std::string(text);
+    return std::string(text.substr(0, keep)) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 Result<std::string> ReadContentFile(const std::string& path, const std::string& label, size_t maxBytes) {
     using R = Result<std::string>;
     const std::string& name = label.empty() ? path : label;

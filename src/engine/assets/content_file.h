@@ -21,6 +21,10 @@ inline constexpr float kMaxPositionUnits = 1.0e6f;
 /// Arrays and objects nested deeper than this are refused (content nests about 20 deep).
 inline constexpr int kMaxJsonDepth = 256;
 
+/// `text` as a message shows it: whole when short, else its start and how long it is, so that a
+/// runaway name in content cannot fill the log.
+std::string ShortForMessage(std::string_view text, size_t keep = 80);
+
 /// The whole file at `path`, at most `maxBytes` long. Folders, unreadable files and files that
 /// are too large (or endless, like /dev/zero) are errors starting with `label` (the path when empty).
 Result<std::string> ReadContentFile(const std::string& path, const std::string& label = {},

@@ -206,7 +206,9 @@ FieldResult FieldCodec<LazyTemplateRef>::Read(LazyTemplateRef& out, const Value&
     const Value* name = v.IsObject() ? v.Find("template") : nullptr;
     if (!name || !name->IsString() || v.Members().size() != 1) return Expected("{\"template\": \"name\"} or null", v);
     const std::string& n = name->AsString();
-    if (!IsContentRelativePath(n)) return FieldError{"", "template name \"" + n + "\" is not a path under templates/"};
+    if (!IsContentRelativePath(n)) {
+        return FieldError{"", "template name \"" + ShortForMessage(n) + "\" is not a path under templates/"};
+    }
     if (ctx.Checking()) {
         // Only that the file is there: its content is checked when it is loaded.
         std::error_code ec;
@@ -214,6 +216,7 @@ FieldResult FieldCodec<LazyTemplateRef>::Read(LazyTemplateRef& out, const Value&
         if (!std::filesystem::is_regular_file(path, ec)) {
             // Named from the content folder, as the loader names template files.
             const std::string folder = std::filesystem::path(ctx.ContentPath("")).parent_path().filename().string();
+            if (n.size() > 80) return FieldError{"", ShortForMessage(folder + "/templates/" + n + ".json") + ": not found"};
             return FieldError{"", folder + "/templates/" + n + ".json: not found (template \"" + n + "\")"};
         }
     }

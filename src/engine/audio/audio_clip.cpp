@@ -1,5 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
+#include <SDL.h>
+
 #include <cstring>
 
 #include "engine/assets/content_file.h"
@@ -64,6 +66,16 @@ Result<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, std::string n
     if (!haveData) return fail("no sample data");
     data->frames = dataBytes / size_t(blockAlign);
     if (data->frames == 0) return fail("no samples");
+    // The sound device decodes clips with SDL's WAV reader, stricter than the checks above in
+    // places (the order of the chunks, the RIFF length): what it refuses is refused here, when
+    // content loads, as a missing file is, rather than failing silently when it would play.
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(b, int(size)), 1, &spec, &samples, &length)) {
+        return fail(std::string("the sound device cannot decode it (") + SDL_GetError() + ")");
+    }
+    SDL_FreeWAV(samples);
     data->name = std::move(name);
     data->path = label;
     data->bytes = std::move(bytes);

@@ -461,6 +461,23 @@ TEST_F(Templates, BrokenTemplatesNameTheFileThePathAndWhatWasExpected) {
     }
 }
 
+TEST_F(Templates, ARunawayTemplateNameIsShortenedInTheMessage) {
+    const std::string name(100000, 'a');
+    const std::string jsons[] = {
+        R"({ "children": [ { "instance": ")" + name + R"(" } ] })",
+        R"({ "children": [ { "instance": "levels/)" + name + R"(" } ] })",
+        R"({ "children": [ { "instance": "../)" + name + R"(" } ] })",
+        R"({ "components": [ { "type": "TplProbe", "effect": { "template": ")" + name + R"(" } } ] })",
+    };
+    for (const std::string& json : jsons) {
+        const std::string error = ErrorOf(json);
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+        EXPECT_NE(error.find("aaaa... (1000"), std::string::npos) << error.substr(0, 400);
+        EXPECT_EQ(error.rfind("broken.json: children[0].", 0) == 0 || error.rfind("broken.json: components[0]", 0) == 0, true)
+            << error.substr(0, 400);
+    }
+}
+
 TEST_F(Templates, TemplateCycleIsReportedWithTheChain) {
     auto r = tw.World().GetAssets().Load("tpl/cycle-a");
     ASSERT_FALSE(r.Ok());

@@ -1,6 +1,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -98,6 +99,15 @@ TEST(AudioClip, ReadsPcmWavAndNamesTheFileInEveryError) {
         {"no data chunk", [](auto& b) { std::memcpy(&b[36], "LIST", 4); }, "no sample data"},
         {"empty data", [](auto& b) { Put32(b, 40, 0); b.resize(44); }, "no samples"},
         {"huge chunk length", [](auto& b) { Put32(b, 16, 0xFFFFFFF0u); }, "runs past the end"},
+        // Read above, but refused by the decoder the sound device uses.
+        {"RIFF length too short", [](auto& b) { Put32(b, 4, 10); }, "the sound device cannot decode it"},
+        {"samples before the format",
+         [](auto& b) {
+             std::vector<uint8_t> format(b.begin() + 12, b.begin() + 36), data(b.begin() + 36, b.end());
+             std::copy(data.begin(), data.end(), b.begin() + 12);
+             std::copy(format.begin(), format.end(), b.begin() + 12 + long(data.size()));
+         },
+         "the sound device cannot decode it"},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bytes = MakeWav();

@@ -108,3 +108,35 @@ TEST(Binary, ABrokenProjectFileIsOneErrorThatNamesItAndNothingElse) {
         << r.output;
     EXPECT_EQ(r.output.find("scene.json"), std::string::npos) << r.output;
 }
+
+TEST(Binary, CheckLevelsTellsABrokenSharedTemplateOnceNotOncePerLevel) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    // The game's content with a broken barrel, which three levels place.
+    const fs::path content = fs::path(dir.Path()) / "content";
+    const fs::path source = fs::path(SPRINGFIST_SOURCE_DIR) / "content";
+    fs::create_directories(content / "templates");
+    for (const auto& e : fs::directory_iterator(source)) {
+        if (e.path().filename() != "templates") fs::create_symlink(e.path(), content / e.path().filename());
+    }
+    for (const auto& e : fs::directory_iterator(source / "templates")) {
+        if (e.path().filename() != "props") fs::create_symlink(e.path(), content / "templates" / e.path().filename());
+    }
+    fs::create_directories(content / "templates/props");
+    for (const auto& e : fs::directory_iterator(source / "templates/props")) {
+        if (e.path().filename() != "barrel.json") fs::create_symlink(e.path(), content / "templates/props" / e.path().filename());
+    }
+    std::ofstream(content / "templates/props/barrel.json") << R"({"name": "Barrel", "components": [{"type": "RigidBody", "mass": "heavy"}]})";
+    const CommandResult r = Game("--check-levels --seeds 2 --levels period-11,period-12,period-13",
+                                 "SPRINGFIST_CONTENT='" + content.string() + "' timeout 120");
+    size_t told = 0;
+    for (size_t at = r.output.find("(RigidBody).mass: expected a number"); at != std::string::npos;
+         at = r.output.find("(RigidBody).mass: expected a number", at + 1)) {
+        ++told;
+    }
+    EXPECT_EQ(told, 1u) << r.output;
+    EXPECT_NE(r.output.find("props/barrel.json: components[0] (RigidBody).mass: expected a number, got \"heavy\""),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("levels/period-12"), std::string::npos) << "every level still has its line:\n" << r.output;
+}

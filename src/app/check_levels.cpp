@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,9 @@
 namespace app {
 
 namespace {
+
+// Ends each log line a level's run sends back (a line may hold line breaks).
+constexpr char kEnd = '\x1e';
 
 // Game seconds one level may take before it counts as lost: far beyond any level's length.
 constexpr double kGiveUpSeconds = 120;
@@ -121,6 +125,20 @@ std::vector<Outcome> RunAll(const Options& o, const std::vector<Job>& jobs) {
     };
     std::vector<Child> running;
     size_t next = 0;
+    // Each error once: the same fault met by another level (its message starts with that level's
+    // file) only counts.
+    std::set<std::string> told;
+    int repeats = 0;
+    auto TellOnce = [&](const std::string& message) {
+        if (message.empty()) return;
+        const size_t file = message.rfind(".json: ");
+        const size_t start = file == std::string::npos ? std::string::npos : message.rfind(": ", file);
+        if (!told.insert(start == std::string::npos ? message : message.substr(start + 2)).second) {
+            ++repeats;
+            return;
+        }
+        std::fprintf(stderr, "%s\n", message.c_str());
+    };
     auto collect = [&](const Child& c) {
         std::string text;
         char buf[256];
@@ -129,6 +147,11 @@ std::vector<Outcome> RunAll(const Options& o, const std::vector<Job>& jobs) {
         close(c.fd);
         int status = 0;
         waitpid(c.pid, &status, 0);
+        for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();) {
+            const size_t end = text.find(kEnd, at + 1);
+            TellOnce(text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+            at = end;
+        }
         Outcome& r = results[c.job];
         int finished = 0, won = 0;
         if (std::sscanf(text.c_str(), "%d %d %lf %d", &finished, &won, &r.seconds, &r.knockedOut) == 4) {
@@ -152,11 +175,23 @@ std::vector<Outcome> RunAll(const Options& o, const std::vector<Job>& jobs) {
             const pid_t pid = fork();
             if (pid == 0) {
                 close(fds[0]);
+                // What goes wrong comes back with the result, so that an error every level meets
+                // (a broken template they share) is told once.
+                engine::Log::SetStderr(false);
+                engine::LogCapture log;
                 const Outcome r = Play(o, jobs[next]);
                 char line[128];
-                const int len = std::snprintf(line, sizeof line, "%d %d %.6f %d\n", r.finished ? 1 : 0,
-                                              r.won ? 1 : 0, r.seconds, r.knockedOut);
-                if (write(fds[1], line, size_t(len)) != len) _exit(1);
+                std::snprintf(line, sizeof line, "%d %d %.6f %d\n", r.finished ? 1 : 0, r.won ? 1 : 0, r.seconds,
+                              r.knockedOut);
+                std::string out = line;
+                for (const auto& l : log.Lines()) {
+                    if (l.type != engine::LogType::Log) out += std::string("[") + engine::LogTypeName(l.type) + "] " + l.text + kEnd;
+                }
+                for (size_t at = 0; at < out.size();) {
+                    const ssize_t n = write(fds[1], out.data() + at, out.size() - at);
+                    if (n <= 0) _exit(1);
+                    at += size_t(n);
+                }
                 _exit(0);
             }
             close(fds[1]);
@@ -174,6 +209,7 @@ std::vector<Outcome> RunAll(const Options& o, const std::vector<Job>& jobs) {
             running.erase(running.begin());
         }
     }
+    if (repeats > 0) std::fprintf(stderr, "springfist: %d more runs met the errors above\n", repeats);
     return results;
 }
 

@@ -33,7 +33,8 @@ std::string DataDir(const Options& options) {
     if (!options.dataDir.empty()) return options.dataDir;
     // A replay or a level check never touches the player's own progress unless asked to.
     if (!options.replay.empty() || options.checkLevels) return "";
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/springfist";
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/springfist";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/springfist";
     return ".springfist";
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/runner.h"
 
 using app::Options;
 using app::ParseOptions;
@@ -126,4 +128,29 @@ TEST(Options, BadArgumentsGiveOneLineErrors) {
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(DataDir, FollowsXdgDataHomeOnlyWhenItIsAnAbsolutePath) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string keepXdg = oldXdg ? oldXdg : "", keepHome = oldHome ? oldHome : "";
+    setenv("HOME", "/home/player", 1);
+    const struct {
+        const char* xdg;
+        const char* dir;
+    } cases[] = {
+        {"/data/xdg", "/data/xdg/springfist"},
+        {"relative/xdg", "/home/player/.local/share/springfist"},  // a relative one is ignored
+        {".", "/home/player/.local/share/springfist"},
+        {"", "/home/player/.local/share/springfist"},
+    };
+    for (const auto& c : cases) {
+        setenv("XDG_DATA_HOME", c.xdg, 1);
+        EXPECT_EQ(app::DataDir(app::Options()), c.dir) << c.xdg;
+    }
+    app::Options given;
+    given.dataDir = "mine";
+    EXPECT_EQ(app::DataDir(given), "mine");
+    if (oldXdg) setenv("XDG_DATA_HOME", keepXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (oldHome) setenv("HOME", keepHome.c_str(), 1); else unsetenv("HOME");
 }

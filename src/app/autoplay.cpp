@@ -115,16 +115,9 @@ void AutoPlayer::TapButtons(engine::World& world) {
 bool AutoPlayer::ScreenPointFor(engine::World& world, float x, float z, engine::Vector2& out) const {
     const engine::Camera* camera = engine::Camera::Main(world);
     if (!camera) return false;
-    // The drag turns the pointer into a world point at the camera depth where the finger went
-    // down, then puts the target at the drag height: aim at the point of that depth straight
-    // above or below the goal.
-    const engine::Transform& ct = camera->GetTransform();
-    const engine::Vector3 fwd = ct.Forward();
-    const engine::Vector3 goal(x, Game::PunchController::kDragHeight, z);
-    if (std::fabs(fwd.y) < 1e-3f) return false;
-    const float along = glm::dot(goal - ct.Position(), fwd);
-    const engine::Vector3 onPlane = goal + engine::Vector3(0, 1, 0) * ((depth_ - along) / fwd.y);
-    const engine::Vector3 s = camera->WorldToScreenPoint(onPlane);
+    // The drag puts the fist's target on the point of the ground plane under the finger, at the
+    // target's own height: aim at the goal as drawn at that height.
+    const engine::Vector3 s = camera->WorldToScreenPoint({x, perception_.TargetPosition().y, z});
     if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.z <= 0) return false;
     // Stay on the screen and below the in-game screen's buttons along its top.
     const engine::Input& input = world.Get<engine::Input>();

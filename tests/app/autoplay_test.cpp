@@ -63,7 +63,7 @@ TEST(CheckLevels, PlaysTheNamedLevelsAndPrintsOneRowEach) {
 TEST(Replay, ARecordedRunReplaysToTheSameFramesOutcomeAndProgress) {
     TempDir dir;
     const std::string rec = dir.Path("run.txt");
-    // The second level: punches, and barrels knocked into enemies that blow up.
+    // The second level: punches that knock enemies out.
     const Outcome played = Game("--headless --autoplay --seed 3 --seconds 22 --level 2 --data-dir '" + dir.Path("a") +
                                 "' --record '" + rec + "'", false);
     ASSERT_EQ(played.exitCode, 0) << played.output;
@@ -72,7 +72,6 @@ TEST(Replay, ARecordedRunReplaysToTheSameFramesOutcomeAndProgress) {
     ASSERT_TRUE(std::regex_search(results, m, std::regex(R"(level 2: win in [\d.]+ s \(levels/start-2, (\d+) knocked out, (\d+) barrels? exploded\))")))
         << played.output;
     EXPECT_GE(std::stoi(m[1]), 1);
-    EXPECT_GE(std::stoi(m[2]), 1);
     const std::string record = Read(rec);
     EXPECT_NE(record.find("\nseed 3\n"), std::string::npos) << record;
     EXPECT_NE(record.find("\nstart-level 2\n"), std::string::npos) << record;

@@ -94,9 +94,16 @@ void ArmElastic::FingerUpdate() {
 
 void ArmElastic::LateUpdate() {
     const float dt = GetWorld().GetTime().deltaTime;
+    // Without a finger down the fist's target springs back to its rest place beside the
+    // character, and the visible arm follows it there the same way it followed the drag: the
+    // glove is drawn where the body that hits is, all the way back.
     if (!_tease) {
-        SlideBack(dt);
-        ScaleForeArmTowards(engine::Vector3(1), dt);
+        if (_startPoint && _target) {
+            FingerUpdate();
+        } else {
+            SlideBack(dt);
+            ScaleForeArmTowards(engine::Vector3(1), dt);
+        }
     }
     if (engine::Transform* glove = _fakeGlove.Get()) {
         // Cancel the parent's scale so the glove keeps its size.

@@ -5,43 +5,52 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 
-void PunchArm::Describe(engine::TypeInfo<PunchArm>&) {}
+void PunchArm::Describe(engine::TypeInfo<PunchArm>& t) { t.Field("carrier", &PunchArm::carrier); }
 ENGINE_REGISTER_COMPONENT(PunchArm)
 
-void PunchArm::OnEnable() {
-    const engine::Transform& t = GetTransform();
-    lastPosition = lastPositionDir = t.Position();
-    Dir = t.Forward();
-    Velocity = engine::Vector3(0);
-    elapsed = 0;
-    lastFixedTime = GetWorld().GetTime().fixedTime;
+engine::Vector3 PunchArm::Measured() const {
+    const engine::Vector3 p = GetTransform().Position();
+    return carrier ? p - carrier->Position() : p;
 }
 
-void PunchArm::Update() {
-    // The fist's body moves in physics steps, which do not line up with frames (a step every
-    // 2.4 frames at 120 fps with 50 steps a second): measured frame by frame, most frames would
-    // show a still fist and a few a jump. So the fist is measured on the frames that follow a
-    // step, over the frames since the previous measurement, and the displacement is scaled to
-    // one frame of the 120 fps target. Between measurements the last reading stands, so a
-    // contact reads the same strength whichever frame it falls in, at any frame rate.
-    const engine::Time& time = GetWorld().GetTime();
-    elapsed += time.deltaTime;
-    if (time.fixedTime == lastFixedTime || elapsed <= 0) return;
-    lastFixedTime = time.fixedTime;
+void PunchArm::OnEnable() {
+    lastPosition = Measured();
+    Dir = GetTransform().Forward();
+    stepMotion = engine::Vector3(0);
+    steppingFrom = -1;
+    lastFrameTime = GetWorld().GetTime().time;
+}
 
-    const engine::Transform& t = GetTransform();
-    const engine::Vector3 p = t.Position();
-    // The travel that turns Dir from the forward axis to the direction of motion is per frame
-    // of the 120 fps target too, so that the same drag gives the same push at any frame rate.
-    if (engine::Magnitude(p - lastPositionDir) > kDirectionTravel * (elapsed / kReferenceFrameSeconds)) {
-        const engine::Vector3 d = p - lastPosition;
-        const float m = engine::Magnitude(d);
-        Dir = m > 0.00001f ? d / m : engine::Vector3(0);
-        lastPositionDir = lastPosition;
-    } else {
-        Dir = t.Forward();
-    }
-    Velocity = (p - lastPosition) * (kReferenceFrameSeconds / elapsed);
-    lastPosition = p;
-    elapsed = 0;
+engine::Vector3 PunchArm::SinceLastStep() const {
+    // The fist's body is carried to its target in physics steps, and the target moves in frames:
+    // a step brings the fist up to where the frames before it left the target. The motion is
+    // therefore measured over those frames' time, not over the step's: a step that comes after
+    // two frames and one that comes after three read the same swipe the same. A second step in
+    // one frame has no new frame behind it and keeps the reading.
+    const double frames = GetWorld().GetTime().time - lastFrameTime;
+    if (frames <= 1e-9) return stepMotion;
+    return (Measured() - lastPosition) * static_cast<float>(kReferenceFrameSeconds / frames);
+}
+
+engine::Vector3 PunchArm::Velocity() const {
+    // The fist's body moves in physics steps, and the character carrying it moves in frames, in
+    // between. Inside a step (its contacts come after the bodies have moved), the motion so far
+    // in this step is the blow; anywhere else, the last finished step's. A frame's run of the
+    // character never counts: both ends of a step's measurement see the carrier at one place.
+    if (steppingFrom >= 0 && steppingFrom == GetWorld().GetTime().frameCount) return SinceLastStep();
+    return stepMotion;
+}
+
+void PunchArm::FixedUpdate() { steppingFrom = GetWorld().GetTime().frameCount; }
+
+void PunchArm::OnPhysicsStepEnd() {
+    steppingFrom = -1;
+    if (GetWorld().GetTime().time - lastFrameTime <= 1e-9) return;
+    const engine::Vector3 v = SinceLastStep();
+    // Dir follows the travel once the fist moves faster than the reference travel per frame.
+    const float m = engine::Magnitude(v);
+    Dir = m > kDirectionTravel ? v / m : GetTransform().Forward();
+    stepMotion = v;
+    lastPosition = Measured();
+    lastFrameTime = GetWorld().GetTime().time;
 }

@@ -67,7 +67,7 @@ constexpr float kFadeSeconds = 0.5f;
 bool ArmMotion(engine::Collider& other, engine::Vector3& velocity, engine::Vector3& dir) {
     const PunchArm* arm = other.Object().GetComponent<PunchArm>();
     if (!arm) return false;
-    velocity = arm->Velocity;
+    velocity = arm->Velocity();
     dir = arm->Dir;
     return true;
 }

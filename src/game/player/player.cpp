@@ -58,6 +58,16 @@ void Player::OnTriggerEnter(engine::Collider& other) {
     if (other.CompareTag("Bullet")) FailPlayer();
 }
 
+void Player::OnCollisionEnter(const engine::Collision& collision) {
+    // The character moves a whole frame's distance at a time. After a long frame its solid body
+    // may stand deep in an enemy at the first physics step that sees them meet, and the solver
+    // throws the enemy clear in that same step, before the wider trigger around the body ever
+    // overlaps it. That touch is still a touch: it fails the level the same as the trigger's, so
+    // whether an enemy in the way fails the level never depends on the frame times.
+    if (!isPlay || IsImmortal || !collision.collider) return;
+    if (collision.collider->CompareTag("Enemy")) FailPlayer();
+}
+
 void Player::BulletHit() { FailPlayer(); }
 
 void Player::PropHit(const engine::Vector3&, const engine::Vector3&) {}

@@ -47,6 +47,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
 
     static void Describe(engine::TypeInfo<Player>& t);
 

@@ -82,6 +82,9 @@ void Bullet::OnTriggerEnter(engine::Collider& other) {
         }
         return;
     }
+    // Only a fist that moves like a punch sends the bullet back: one merely carried along beside
+    // the character lets it fly on to whatever it meets next.
+    if (!StruckBy(*arm)) return;
     StartReflectColor();
     reflectToEnemy = false;
     Hit(other);
@@ -96,13 +99,25 @@ void Bullet::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
+bool Bullet::StruckBy(const PunchArm& arm) const {
+    const float s = engine::Magnitude(ArmVelocity(arm));
+    return Passes(s, impulseToPunch) || Passes(s, impulseToHardPunch);
+}
+
 void Bullet::OnCollisionEnter(const engine::Collision& collision) {
+    // The fist's solid body strikes a bullet only as hard as the fist moves, the same as its
+    // reach does: a fist held still or carried along is passed by, not bounced off.
+    engine::SceneObject* struck = collision.BodyObject();
+    const int armLayer = GetWorld().Project().NameToLayer("Arm");
+    const bool byArm = struck && armLayer >= 0 && struck->Layer() == armLayer;
+    if (byArm) {
+        const PunchArm* arm = struck->GetComponentInChildren<PunchArm>();
+        if (arm && !StruckBy(*arm)) return;
+    }
     StartReflectColor();
     reflectToEnemy = false;
     Hit(collision);
-    engine::SceneObject* body = collision.BodyObject();
-    const int armLayer = GetWorld().Project().NameToLayer("Arm");
-    if (body && armLayer >= 0 && body->Layer() == armLayer) Punch(collision);
+    if (byArm) Punch(collision);
     Reflect(collision, reflectToEnemy);
     ReflectAcceleration(collision);
 }

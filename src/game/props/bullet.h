@@ -74,6 +74,8 @@ private:
     void ReflectAcceleration(const engine::Collision& collision);
     void Retarget();
     void ClampedSpeedChange(float factor);
+    /// Whether the fist's motion reaches one of the bullet's punch grades.
+    bool StruckBy(const PunchArm& arm) const;
 
     engine::Vector3 velocityDirection{0, 0, 0};
     float currentVelocity = 0;

@@ -34,7 +34,7 @@ const PunchArm* PropBehaviour::FindPunchArm(const engine::Collider& other) {
     return other.Object().GetComponent<PunchArm>();
 }
 
-engine::Vector3 PropBehaviour::ArmVelocity(const PunchArm& arm) { return arm.Velocity; }
+engine::Vector3 PropBehaviour::ArmVelocity(const PunchArm& arm) { return arm.Velocity(); }
 engine::Vector3 PropBehaviour::ArmDir(const PunchArm& arm) { return arm.Dir; }
 
 engine::Vector3 PropBehaviour::FirstContactPoint(const engine::Collision& collision, const engine::Vector3& self) {

@@ -34,26 +34,31 @@ TEST(PunchController, TheTargetStaysWithinReachAtTheDragHeightAndAFingerAtRestLe
     engine::Transform& centre = *controller.Center;
     controller.DistanceLimit = 1.5f;
 
-    // Pulled far to the right: the target heads for the ball around the shoulder at 15 units per
-    // second and ends on it, at the drag height.
-    const Vector2 grab = f.Screen(target.Position());
+    // Pulled far to the right: the target heads for the reach around the shoulder at its drag
+    // speed and ends on its edge, at the fist's height.
+    const Vector3 grabWorld = target.Position();
+    const Vector2 grab = f.Screen(grabWorld);
     f.tw.Script().Press(grab).MoveTo({grab.x + 260, grab.y + 300}, 1);
     f.tw.Step(2);
     Vector3 last = target.Position();
     for (int i = 0; i < 60; ++i) {
         f.tw.Step();
         const Vector3 p = target.Position();
-        EXPECT_LE(glm::distance(Vector3(p.x, 0, p.z), Vector3(last.x, 0, last.z)), 15.0f / 120.0f + 1e-4f) << i;
+        EXPECT_LE(glm::distance(Vector3(p.x, 0, p.z), Vector3(last.x, 0, last.z)), controller.DragSpeed / 120.0f + 1e-4f)
+            << i;
         EXPECT_NEAR(p.y, Game::PunchController::kDragHeight, 1e-5);
         last = p;
     }
-    // The goal lies on the sphere; the height is then replaced, so the horizontal distance is
-    // at most the limit and the target has stopped.
+    // The reach is measured across the ground: the target has stopped on its edge.
     const Vector3 c = centre.Position();
     EXPECT_LE(glm::distance(Vector3(last.x, 0, last.z), Vector3(c.x, 0, c.z)), 1.5f + 1e-4f);
     EXPECT_GT(glm::distance(Vector3(last.x, 0, last.z), Vector3(c.x, 0, c.z)), 1.0f);
     f.tw.Step(10);
     EXPECT_LT(glm::distance(target.Position(), last), 1e-3f) << "a finger at rest leaves the target where it is";
+    // Let go, the target springs back to its rest place beside the character.
+    f.tw.Script().Release();
+    f.tw.Step(60);
+    EXPECT_LT(glm::distance(target.Position(), grabWorld), 1e-3f) << "let go, the target goes back to its rest place";
 
     // The fist's probe keeps the world's identity rotation whatever turns the fist.
     f.Find("Fist").SetRotation(engine::Euler({20, 70, 5}));

@@ -31,18 +31,19 @@ TEST(PunchArm, ASteadyDragReadsTheSameVelocityInEveryFrameAt120And60Fps) {
         PunchArm& arm = f.Get<PunchArm>("Fist/Reach");
         engine::Transform& target = f.Find("FistTarget");
         // Grab the target and pull the pointer far to the right: the target runs at DragSpeed
-        // (15 units per second) towards it, that is 15 / 120 units per frame of the 120 fps target.
+        // towards the point under it, that is DragSpeed / 120 units per frame of the 120 fps target.
+        const float speed = f.Get<Game::PunchController>("FistTarget").DragSpeed;
         const engine::Vector2 grab = f.Screen(target.Position());
-        f.tw.Script().Press(grab).MoveTo({grab.x + 250, grab.y}, 1);
+        f.tw.Script().Press(grab).MoveTo({grab.x + 2000, grab.y}, 1);
         f.tw.Step(2);
         std::vector<float> speeds;
-        for (int i = 0; i < fps / 6; ++i) {  // a sixth of a second of the run
+        for (int i = 0; i < fps / 12; ++i) {  // a twelfth of a second of the run
             f.tw.Step();
-            if (i < fps / 30) continue;
-            speeds.push_back(engine::Magnitude(arm.Velocity));
+            if (i < fps / 60) continue;
+            speeds.push_back(engine::Magnitude(arm.Velocity()));
             EXPECT_NEAR(arm.Dir.x, 1, 1e-3) << i;
         }
-        for (size_t i = 0; i < speeds.size(); ++i) EXPECT_NEAR(speeds[i], 15.0f / 120.0f, 1e-3) << i;
+        for (size_t i = 0; i < speeds.size(); ++i) EXPECT_NEAR(speeds[i], speed / 120.0f, 1e-3) << i;
         EXPECT_NEAR(target.Position().y, Game::PunchController::kDragHeight, 1e-5);
     }
 }
@@ -54,7 +55,7 @@ TEST(PunchArm, AFistAtRestOrCreepingReadsItsForwardAxis) {
     fist.GetTransform().SetRotation(engine::Euler({0, 90, 0}));
     PunchArm& arm = fist.AddComponent<PunchArm>();
     tw.Step(6);
-    EXPECT_EQ(arm.Velocity, Vector3(0));
+    EXPECT_EQ(arm.Velocity(), Vector3(0));
     EXPECT_NEAR(arm.Dir.x, 1, 1e-5);
     // Creeping 0.01 a frame along +Z stays under the 0.1 that turns Dir to the travel.
     for (int i = 0; i < 8; ++i) {
@@ -62,14 +63,14 @@ TEST(PunchArm, AFistAtRestOrCreepingReadsItsForwardAxis) {
         tw.Step();
         EXPECT_NEAR(arm.Dir.x, 1, 1e-5) << i;
     }
-    EXPECT_NEAR(arm.Velocity.z, 0.01f, 1e-4);
+    EXPECT_NEAR(arm.Velocity().z, 0.01f, 1e-4);
     // Faster than 0.1 a frame, Dir follows the travel.
     for (int i = 0; i < 6; ++i) {
         fist.GetTransform().Translate({0, 0, 0.15f});
         tw.Step();
         if (i > 2) { EXPECT_NEAR(arm.Dir.z, 1, 1e-5) << i; }
     }
-    EXPECT_NEAR(arm.Velocity.z, 0.15f, 1e-4);
+    EXPECT_NEAR(arm.Velocity().z, 0.15f, 1e-4);
 }
 
 TEST(PunchArm, TheFistNeverSkipsThroughAThinTriggerOrAThinBody) {

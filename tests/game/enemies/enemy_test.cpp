@@ -18,6 +18,7 @@
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/props/bullet.h"
+#include "game/arm/punch_arm.h"
 #include "services/dynamic_objects/i_dynamic_objects.h"
 #include "game/enemies/enemy_fixture.h"
 
@@ -120,7 +121,7 @@ TEST(Enemy, ArmSpeedGradesThePunchAtAndJustBelowEachThreshold) {
         e->impulseToHardPunch = c.toHardPunch;
         // The motion is written into the arm; it enters the enemy's body at the next step.
         PunchArm& arm = l.Fist({0, 1, 20}, false);
-        arm.Velocity = engine::Vector3(c.speed, 0, 0);
+        arm.SetVelocity(engine::Vector3(c.speed, 0, 0));
         arm.Dir = engine::Vector3(1, 0, 0);
         l.f.World().Step(3);
         arm.GetTransform().SetPosition({3, 1, 20});
@@ -159,13 +160,15 @@ TEST(Enemy, AHardPunchByAMovingFistThrowsTheRagdollAlongItAndFadesTheSkinToWhite
     const engine::Color before = e->skinnedMeshRenderer->GetColor();
     ASSERT_NE(before, engine::Color(1, 1, 1, 1));
     PunchArm& arm = l.Fist({-3, 1.2f, 20});
-    // 0.15 units a frame at 120 frames a second: a swipe across the body.
+    // 0.15 units a frame of 120 frames a second, 18 units a second: a swipe across the body, one
+    // physics step a frame.
+    const float step = l.f.World().Time().fixedDeltaTime;
     for (int i = 0; i < 40 && e->IsEnemyAlive(); ++i) {
-        arm.GetTransform().SetPosition(arm.GetTransform().Position() + engine::Vector3(0.15f, 0, 0));
-        l.f.World().Step(1);
+        arm.GetTransform().SetPosition(arm.GetTransform().Position() + engine::Vector3(18 * step, 0, 0));
+        l.f.World().Step(1, step);
     }
     ASSERT_FALSE(e->IsEnemyAlive());
-    EXPECT_NEAR(engine::Magnitude(arm.Velocity), 0.15f, 1e-3f);
+    EXPECT_NEAR(engine::Magnitude(arm.Velocity()), 0.15f, 1e-3f);
     EXPECT_FALSE(e->collider->Enabled());
     EXPECT_FALSE(e->animator->Enabled());
     EXPECT_FALSE(e->IsPlay());
@@ -384,8 +387,10 @@ TEST(Enemy, TheCharactersFistDraggedIntoItKnocksItOut) {
     ASSERT_NE(camera, nullptr);
     const engine::Transform& fist = *l.f.Player()->GetTransform().Find("Fist");
     ASSERT_LT(fist.Position().z, 2) << "the flick starts well before the enemy";
+    // The fist's punch is its own motion beside the character: the flick up the screen comes
+    // as the enemy draws near, and the fist shoots forward into it at its full drag speed.
+    ASSERT_TRUE(l.f.RunUntil([&] { return e->GetTransform().Position().z - fist.Position().z < 1.5f; }, 3.0));
     const engine::Vector3 s = camera->WorldToScreenPoint(fist.Position());
-    // A flick up the screen: the fist shoots forward at its full drag speed.
     l.f.World().Script().Press({s.x, s.y}).MoveTo({s.x, s.y + 400}, 1).MoveTo({s.x, s.y + 400}, 60).Release();
     ASSERT_TRUE(l.f.RunUntil([&] { return !e->IsEnemyAlive(); }, 1.0))
         << "the fist never knocked it out; it is at z = " << fist.Position().z;
@@ -395,7 +400,7 @@ TEST(Enemy, TheCharactersFistDraggedIntoItKnocksItOut) {
 
 TEST(Enemy, OnlyADragDealsWithAnEnemyInTheWayTheFistAtRestPassesThroughIt) {
     // An enemy stands in the lane of both the character and its fist. Carried along at rest,
-    // the fist moves at the running speed, under the light punch: neither the fist's solid sphere
+    // the fist reads as still beside the character: neither the fist's solid sphere
     // nor the arm reaching for it may shove the enemy aside, so it reaches the body and the level
     // fails. A flick of the finger knocks it out and the run goes on.
     for (const bool drag : {false, true}) {
@@ -409,6 +414,7 @@ TEST(Enemy, OnlyADragDealsWithAnEnemyInTheWayTheFistAtRestPassesThroughIt) {
         if (drag) {
             const engine::Camera* camera = engine::Camera::Main(l.f.World().World());
             ASSERT_NE(camera, nullptr);
+            ASSERT_TRUE(l.f.RunUntil([&] { return e->GetTransform().Position().z - fist.Position().z < 1.5f; }, 3.0));
             const engine::Vector3 s = camera->WorldToScreenPoint(fist.Position());
             l.f.World().Script().Press({s.x, s.y}).MoveTo({s.x, s.y + 400}, 1).MoveTo({s.x, s.y + 400}, 60).Release();
         }

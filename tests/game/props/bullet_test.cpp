@@ -61,6 +61,9 @@ TEST(Bullet, TheArmsTriggerSendsItStraightBackNeverAtAnEnemyAndUnpunched) {
     PropsFixture f(Place("enemies/standing", "[1.5, 0, 9]"));
     ASSERT_TRUE(f.ok);
     f.StepSeconds(0.3);
+    // The fist swings (its probe holds the reading of a slow swipe).
+    f.Arm().SetEnabled(false);
+    f.Arm().SetVelocity(Vector3(0.1f, 0, 0));
     const Vector3 fist = f.Find("Fist")->GetTransform().Position();
     // Off the fist's centre by more than its solid sphere reaches, within its trigger.
     auto* bullet = f.Spawn<Bullet>("props/bullet", fist + Vector3(0.5f, 0, 3));
@@ -71,12 +74,32 @@ TEST(Bullet, TheArmsTriggerSendsItStraightBackNeverAtAnEnemyAndUnpunched) {
     EXPECT_FALSE(bullet->IsPunched());
     EXPECT_FALSE(bullet->IsHit());
     EXPECT_EQ(bullet->Object().Layer(), f.World().Project().NameToLayer("Prop"));
-    // The fist stood still: speed × 0 × multiplier is below the clamp, which gives its lowest.
+    // Speed 8 × 0.1 × multiplier 10 is below the clamp, which gives its lowest.
     EXPECT_EQ(bullet->CurrentVelocity(), bullet->velocityReflectClamp.x);
     EXPECT_FALSE(Enemies(f)[0]->IsBullet());
     f.StepSeconds(0.3);
     EXPECT_GT(bullet->GetTransform().Position().z, fist.z + 3);
     EXPECT_EQ(f.Level().State(), Game::Level::GameState::Play);
+}
+
+TEST(Bullet, AFistHeldStillOrCarriedAlongLetsItByToTheCharacter) {
+    // The fist at rest beside the character, right in the bullet's path: neither its trigger nor
+    // its solid body sends the bullet back, which flies on into the character.
+    PropsFixture f;
+    ASSERT_TRUE(f.ok);
+    f.StepSeconds(0.3);
+    const Vector3 fist = f.Find("Fist")->GetTransform().Position();
+    Vector3 body = f.f.Player()->GetTransform().Position();
+    body.y = fist.y;
+    // On the line from the character's middle out through the fist, flying back along it.
+    const Vector3 out = engine::Normalized(fist - body);
+    auto* bullet = f.Spawn<Bullet>("props/bullet", fist + out * 3.0f);
+    ASSERT_NE(bullet, nullptr);
+    bullet->Fly(-out, 8, 8);
+    for (int i = 0; i < 240 && f.Level().State() == Game::Level::GameState::Play; ++i) f.Step(1);
+    EXPECT_EQ(f.Level().State(), Game::Level::GameState::Fail);
+    EXPECT_FALSE(bullet->IsPunched());
+    EXPECT_FALSE(bullet->IsReflect());
 }
 
 TEST(Bullet, TheArmsBodyPunchesItWhateverTheImpulseMirrorsItAndAimsItAtTheNearestEnemy) {
@@ -178,6 +201,7 @@ TEST(Bullet, OtherBodiesMirrorItAndTheSpeedChangesOnlyOnce) {
     auto* mover = f.InLevel("Mover")->GetComponent<engine::RigidBody>();
     mover->SetVelocity(Vector3(0, 0, 50));
     bullet->OnCollisionEnter(CollisionWith(*f.InLevel("Mover")->GetComponent<engine::Collider>(), Vector3(0, 0, 1)));
+    f.Arm().SetVelocity(Vector3(0, 0, 0.3f));  // a swing
     bullet->OnCollisionEnter(CollisionWith(f.FistSolid(), Vector3(0, 0, 1)));
     EXPECT_TRUE(bullet->IsPunched());
     EXPECT_TRUE(bullet->IsHit());
@@ -192,7 +216,7 @@ TEST(Bullet, TheOneSpeedChangeIsClampedOnBothPaths) {
         float speed;
     } cases[] = {
         {false, 0.2f, 20}, {false, 0.01f, 14}, {false, 1, 30}, {false, -1, 14},
-        {true, 0.2f, 20}, {true, 0.001f, 14}, {true, 1, 30},
+        {true, 0.2f, 20}, {true, 0.05f, 14}, {true, 1, 30},
     };
     PropsFixture f(Mover("[-3, 1, 30]"));
     ASSERT_TRUE(f.ok);
@@ -207,7 +231,7 @@ TEST(Bullet, TheOneSpeedChangeIsClampedOnBothPaths) {
         ASSERT_EQ(bullet->reflectMultyplier, 10);
         bullet->Fly(Vector3(0, 0, -1), 10, 10);
         if (c.trigger) {
-            f.Arm().Velocity = Vector3(c.factor, 0, 0);
+            f.Arm().SetVelocity(Vector3(c.factor, 0, 0));
             bullet->OnTriggerEnter(f.FistTrigger());
         } else {
             mover.SetVelocity(Vector3(3, 0, c.factor));
@@ -243,6 +267,9 @@ TEST(Bullet, StraightIntoTheFistItLeavesForwardEvenWhenTriggerAndBodyMeetItInOne
         PropsFixture f;
         ASSERT_TRUE(f.ok);
         f.StepSeconds(0.3);
+        // The fist swings at it (its probe holds the reading of a swipe).
+        f.Arm().SetEnabled(false);
+        f.Arm().SetVelocity(Vector3(0.3f, 0, 0));
         const Vector3 fist = f.Find("Fist")->GetTransform().Position();
         auto* bullet = f.Spawn<Bullet>("props/bullet", fist + Vector3(0, 0, 3));
         ASSERT_NE(bullet, nullptr);

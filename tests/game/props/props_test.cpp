@@ -34,7 +34,7 @@ engine::RigidBody& Body(PropBehaviour& p) { return *p.GetComponent<engine::Rigid
 
 // Sets what the fist measured over the last frame, as its own update would.
 void Swing(PunchArm& arm, const Vector3& velocity) {
-    arm.Velocity = velocity;
+    arm.SetVelocity(velocity);
     arm.Dir = engine::Normalized(velocity);
 }
 
@@ -105,8 +105,15 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         switch (c.contact) {
             case ArmTriggerHard: Swing(f.Arm(), Vector3(0, 0, 0.3f)); prop->OnTriggerEnter(f.FistTrigger()); break;
             case ArmTriggerLight: Swing(f.Arm(), Vector3(0, 0, 0.1f)); prop->OnTriggerEnter(f.FistTrigger()); break;
-            case PunchHard: prop->OnCollisionEnter(CollisionWith(f.FistSolid(), Vector3(0, 0, 50))); break;
-            case PunchLight: prop->OnCollisionEnter(CollisionWith(f.FistSolid(), Vector3(0, 0, 0.1f))); break;
+            // The fist's body strikes as it swings (a bullet is passed by a fist held still).
+            case PunchHard:
+                Swing(f.Arm(), Vector3(0, 0, 0.3f));
+                prop->OnCollisionEnter(CollisionWith(f.FistSolid(), Vector3(0, 0, 50)));
+                break;
+            case PunchLight:
+                Swing(f.Arm(), Vector3(0, 0, 0.3f));
+                prop->OnCollisionEnter(CollisionWith(f.FistSolid(), Vector3(0, 0, 0.1f)));
+                break;
             case PropHit: prop->OnCollisionEnter(CollisionWith(otherCollider, Vector3(0, 0, 100))); break;
             case EnemyHit:
                 // A blow above the standing enemy's propForceToHit.

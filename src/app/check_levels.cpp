@@ -1,5 +1,6 @@
 #include "app/check_levels.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,11 +114,26 @@ bool Selected(const Options& o, const std::string& name) {
     return false;
 }
 
+}  // namespace
+
+size_t UsableCores() {
+    // The cores this process may run on (taskset, cgroups' cpusets), not all the machine has.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return size_t(n);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
 // Runs the jobs in child processes, a few at a time: every job is a fresh world of its own, so
 // the results are the same as one after the other, only sooner.
 std::vector<Outcome> RunAll(const Options& o, const std::vector<Job>& jobs) {
     std::vector<Outcome> results(jobs.size());
-    const size_t workers = std::max<size_t>(1, std::min<size_t>(jobs.size(), std::thread::hardware_concurrency()));
+    const size_t workers = std::max<size_t>(1, std::min<size_t>(jobs.size(), UsableCores()));
     struct Child {
         pid_t pid;
         int fd;
@@ -229,13 +245,19 @@ int CheckLevels(const Options& o) {
         return 1;
     }
     std::vector<Job> jobs;
+    const int first = o.seed.value_or(1);  // the options keep first + seeds - 1 within an int
     for (const Job& l : selected) {
-        for (int s = 1; s <= o.seeds; ++s) jobs.push_back({l.level, l.number, s});
+        for (int s = 0; s < o.seeds; ++s) jobs.push_back({l.level, l.number, first + s});
     }
     const std::vector<Outcome> results = RunAll(o, jobs);
 
     const bool expert = o.player == PlayerKind::Expert;
-    std::printf("%s, skill %.2f, %d seed%s\n", expert ? "expert" : "newcomer", o.skill, o.seeds, o.seeds == 1 ? "" : "s");
+    if (o.seeds == 1) {
+        std::printf("%s, skill %.2f, seed %d\n", expert ? "expert" : "newcomer", o.skill, first);
+    } else {
+        std::printf("%s, skill %.2f, %d seeds (%d to %d)\n", expert ? "expert" : "newcomer", o.skill, o.seeds, first,
+                    first + o.seeds - 1);
+    }
     std::printf("%-22s %6s %8s %10s\n", "template", "wins", "mean s", "knock-outs");
     bool neverWon = false;
     for (size_t i = 0; i < selected.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "services/data/progress.h"
@@ -60,7 +61,7 @@ std::string Usage() {
            "                         that it ends the same (exit 1 when it does not)\n"
            "  --check-levels         play every level template headless and print a table of wins,\n"
            "                         times and knock-outs; exit 1 when a level is never won at skill 1\n"
-           "  --seeds N              --check-levels: runs per level, with seeds 1 to N (default 3)\n"
+           "  --seeds N              --check-levels: runs per level (default 3), with seeds from --seed on\n"
            "  --levels A,B           --check-levels: only these templates (levels/start-1 or start-1)\n"
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
@@ -309,6 +310,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "--replay plays a recorded run: it takes no --autoplay, --record or --check-levels";
     } else if (o.checkLevels && (!o.record.empty() || o.frames || o.seconds || !o.screenshot.empty())) {
         r.error = "--check-levels runs on its own: it takes no --record, --frames, --seconds or --screenshot";
+    } else if (o.checkLevels && o.seed && *o.seed > std::numeric_limits<int>::max() - (o.seeds - 1)) {
+        r.error = "--check-levels: --seed " + std::to_string(*o.seed) + " with --seeds " + std::to_string(o.seeds) +
+                  " goes past the largest seed, " + std::to_string(std::numeric_limits<int>::max());
     } else if ((!o.onlyLevels.empty()) && !o.checkLevels) {
         r.error = "--levels needs --check-levels";
     } else if (o.headless && !o.frames && !o.seconds && o.replay.empty() && !o.checkLevels) {

@@ -2,6 +2,7 @@
 // code, and a recorded run with punches and explosions that replays to the same end.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/check_levels.h"
 #include "run_command.h"
 #include "temp_dir.h"
 
@@ -45,6 +47,7 @@ std::string Read(const std::string& path) {
 TEST(CheckLevels, PlaysTheNamedLevelsAndPrintsOneRowEach) {
     const Outcome r = Game("--check-levels --seeds 1 --levels start-1,levels/start-2", false);
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("expert, skill 1.00, seed 1\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("template"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("levels/start-1            1/1"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("levels/start-2            1/1"), std::string::npos) << r.output;
@@ -54,6 +57,18 @@ TEST(CheckLevels, PlaysTheNamedLevelsAndPrintsOneRowEach) {
     const Outcome idle = Game("--check-levels --seeds 1 --skill 0 --levels start-1", false);
     EXPECT_EQ(idle.exitCode, 0) << idle.output;
     EXPECT_NE(idle.output.find("levels/start-1            0/1"), std::string::npos) << idle.output;
+
+    // --seed moves the seeds the runs use: a run is the automatic player's with that seed.
+    const Outcome seeded = Game("--check-levels --seeds 2 --seed 3 --levels start-3", false);
+    EXPECT_NE(seeded.output.find("2 seeds (3 to 4)"), std::string::npos) << seeded.output;
+    const Outcome one = Game("--check-levels --seeds 1 --seed 3 --levels start-3", false);
+    TempDir dir;
+    const Outcome played = Game("--headless --autoplay --seed 3 --level 3 --seconds 40 --data-dir '" + dir.Path("d") + "'", false);
+    std::smatch m, n;
+    ASSERT_TRUE(std::regex_search(played.output, m, std::regex(R"(level 3: (win|fail) in ([\d.]+) s)"))) << played.output;
+    ASSERT_TRUE(std::regex_search(one.output, n, std::regex(R"(levels/start-3\s+(\d)/1\s+([\d.]+))"))) << one.output;
+    EXPECT_EQ(n[1].str(), m[1] == "win" ? "1" : "0") << one.output << played.output;
+    EXPECT_EQ(n[2].str(), m[2].str()) << one.output << played.output;
 
     const Outcome none = Game("--check-levels --levels no-such-level");
     EXPECT_EQ(none.exitCode, 1);
@@ -98,4 +113,26 @@ TEST(Replay, ARecordedRunReplaysToTheSameFramesOutcomeAndProgress) {
     const Outcome bad = Game("--headless --replay '" + dir.Path("bad.txt") + "'");
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.output.find(dir.Path("bad.txt") + ":3: expected 'event FRAME"), std::string::npos) << bad.output;
+}
+
+TEST(CheckLevels, RunsAsManyAtOnceAsTheCoresTheProcessMayUse) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(app::UsableCores(), size_t(CPU_COUNT(&saved)));
+    // Down to the first one or two of those cores, as taskset would.
+    for (int wanted : {1, 2}) {
+        if (CPU_COUNT(&saved) < wanted) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu) {
+            if (CPU_ISSET(cpu, &saved)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(app::UsableCores(), size_t(wanted));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }

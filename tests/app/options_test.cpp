@@ -47,6 +47,8 @@ TEST(Options, GoodValuesAreParsed) {
          [](const Options& o) { return o.player == app::PlayerKind::Expert; }},
         {{"--headless", "--replay", "run.txt"}, [](const Options& o) { return o.replay == "run.txt"; }},
         {{"--autoplay", "--record", "run.txt"}, [](const Options& o) { return o.record == "run.txt" && o.autoplay; }},
+        {{"--check-levels", "--seeds", "2", "--seed", "2147483646"},
+         [](const Options& o) { return o.seeds == 2 && o.seed == 2147483646; }},
         {{"--check-levels", "--seeds", "5", "--levels", "start-1,,levels/demo"},
          [](const Options& o) {
              return o.checkLevels && o.seeds == 5 && o.onlyLevels == std::vector<std::string>{"start-1", "levels/demo"};
@@ -109,6 +111,8 @@ TEST(Options, BadArgumentsGiveOneLineErrors) {
         {{"--player", "Newcomer"}, "--player: expected expert or newcomer, got 'Newcomer'"},
         {{"--player"}, "--player needs expert or newcomer"},
         {{"--seeds", "0"}, "--seeds: expected a whole number from 1 to 1000, got '0'"},
+        {{"--check-levels", "--seeds", "3", "--seed", "2147483646"},
+         "--check-levels: --seed 2147483646 with --seeds 3 goes past the largest seed, 2147483647"},
         {{"--levels", ","}, "--levels: expected template names separated by commas, got ','"},
         {{"--levels", "start-1"}, "--levels needs --check-levels"},
         {{"--replay", "a", "--autoplay"}, "--replay plays a recorded run: it takes no --autoplay, --record or --check-levels"},

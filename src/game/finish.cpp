@@ -15,9 +15,8 @@ constexpr int kFinishLayer = 19;
 void Finish::Describe(engine::TypeInfo<Finish>&) {}
 ENGINE_REGISTER_COMPONENT(Finish)
 
-void Finish::Init(Infrastructure::States::GameStateMachine* machine) {
+void Finish::Init() {
     Object().SetLayer(kFinishLayer);
-    stateMachine = machine;
     firstCollide = false;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "flow/states/state_types.h"
 #include "game/entity_contracts.h"
 #include "services/service_types.h"
 
@@ -13,8 +12,8 @@ namespace Game {
 /// The finish trigger: the player entering it while armed wins the level, once.
 class Finish : public StartableBehaviour {
 public:
-    /// Moves the finish to layer 19, keeps the machine and clears the first-entry flag.
-    void Init(Infrastructure::States::GameStateMachine* stateMachine);
+    /// Moves the finish to layer 19 and clears the first-entry flag.
+    void Init();
     void Init(Level* level) override { this->level = level; }
     bool IsPlay() const override { return isPlay; }
     void StartGame() override { isPlay = true; }
@@ -24,7 +23,6 @@ public:
     static void Describe(engine::TypeInfo<Finish>& t);
 
 private:
-    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     bool isPlay = false;
     bool firstCollide = false;
     Level* level = nullptr;

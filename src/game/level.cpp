@@ -9,19 +9,16 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/wall_clock.h"
 #include "engine/scene/world.h"
-#include "flow/states/game_fail_state.h"
-#include "flow/states/game_state_machine.h"
-#include "flow/states/game_win_state.h"
 #include "game/camera/camera_follow.h"
 #include "game/enemies/enemy_behaviour.h"
 #include "game/entity_contracts.h"
 #include "game/finish.h"
+#include "game/game_events.h"
 #include "game/player/player.h"
 #include "game/player/speed_controller.h"
 #include "game/trigger_counter.h"
 #include "services/i_game_factory.h"
 #include "services/project_manager.h"
-#include "ui/ui_service.h"
 
 namespace Game {
 
@@ -53,13 +50,10 @@ void ForEachEntity(engine::SceneObject& root, F&& fn) {
 }
 }  // namespace
 
-void Level::Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory,
-                 Services::UI::UIService* uiService, Services::Audio::AudioService* audioService,
+void Level::Init(Infrastructure::IGameFactory* gameFactory, Services::Audio::AudioService* audioService,
                  Services::Haptic::HapticService* hapticService,
                  Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::Timer::ITimerService* timerService) {
-    this->stateMachine = stateMachine;
     this->gameFactory = gameFactory;
-    this->uiService = uiService;
     this->audioService = audioService;
     this->hapticService = hapticService;
     this->dynamicObjects = dynamicObjects;
@@ -78,7 +72,7 @@ void Level::StoreWinOnQuit() {
 }
 
 void Level::InitEntities() {
-    finish->Init(stateMachine);
+    finish->Init();
     ForEachEntity<InitableBehaviour>(Object(), [this](InitableBehaviour* e) { e->Init(this); });
 }
 
@@ -111,7 +105,9 @@ void Level::Update() {
     }
 }
 
-void Level::SendPosition(const engine::Vector3& position) { uiService->SetProgress(Progress(position)); }
+void Level::SendPosition(const engine::Vector3& position) {
+    GetWorld().Get<GameEvents>().progress.Invoke(Progress(position));
+}
 
 float Level::Progress(const engine::Vector3& position) const {
     const float finishZ = finish->GetTransform().Position().z;
@@ -163,18 +159,16 @@ const std::vector<Enemies::EnemyBehaviour*>& Level::GetEnemies() {
     return enemies;
 }
 
-template <class TState>
-void Level::DelayedTransition() {
-    auto* machine = stateMachine;
+void Level::DelayedReport(engine::Event<>& report) {
     tween = GetWorld().Get<engine::Tweens>().CreateSequence().AppendInterval(kTransitionDelaySeconds).AppendCallback(
-        [machine] { machine->Enter<TState>(); });
+        [&report] { report.Invoke(); });
 }
 
 void Level::Win() {
     if (state == GameState::Win) return;
     tween.Kill(false);
     state = GameState::Win;
-    DelayedTransition<Infrastructure::States::GameWinState>();
+    DelayedReport(GetWorld().Get<GameEvents>().won);
     EndEvents();
 }
 
@@ -182,7 +176,7 @@ void Level::Fail() {
     if (state != GameState::Play) return;
     tween.Kill(false);
     state = GameState::Fail;
-    DelayedTransition<Infrastructure::States::GameFailState>();
+    DelayedReport(GetWorld().Get<GameEvents>().failed);
     EndEvents();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // The level: hands the services to its entities, starts and stops them, reports progress, starts
-// the final run when the way is clear, and moves the game to win or failure.
+// the final run when the way is clear, and reports a win or a failure (GameEvents), on which the
+// game flow moves on.
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"
-#include "flow/states/state_types.h"
 #include "services/service_types.h"
 
 namespace engine {
@@ -42,13 +43,12 @@ public:
     float distanceAcceleration = 20;  // world units along z
 
     /// Stores the services, then initialises every active entity of the level.
-    void Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory,
-              Services::UI::UIService* uiService, Services::Audio::AudioService* audioService,
+    void Init(Infrastructure::IGameFactory* gameFactory, Services::Audio::AudioService* audioService,
               Services::Haptic::HapticService* hapticService,
               Services::DynamicObjects::IDynamicObjects* dynamicObjects, Services::Timer::ITimerService* timerService);
     void StartGame();
     void StopGame();
-    /// Progress from start to finish, passed to the in-game screen (clamped there).
+    /// Reports the progress from start to finish (GameEvents::progress; the in-game screen clamps it).
     void SendPosition(const engine::Vector3& position);
     /// 0 at `startPosition`, 1 at the finish, along z; unclamped.
     float Progress(const engine::Vector3& position) const;
@@ -72,7 +72,6 @@ public:
     bool IsAccelerate() const { return isAccelerate; }
 
     Infrastructure::IGameFactory* GameFactory() const { return gameFactory; }
-    Services::UI::UIService* UIService() const { return uiService; }
     Services::Audio::AudioService* AudioService() const { return audioService; }
     Services::Haptic::HapticService* HapticService() const { return hapticService; }
     Services::DynamicObjects::IDynamicObjects* DynamicObjects() const { return dynamicObjects; }
@@ -91,13 +90,11 @@ private:
     void FinishChecker();
     void StartEvents();
     void EndEvents();
-    /// Waits 1 second, then enters `TState`.
-    template <class TState> void DelayedTransition();
+    /// Waits 1 second, then raises `report` (won or failed).
+    void DelayedReport(engine::Event<>& report);
     void StoreWinOnQuit();
 
-    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Infrastructure::IGameFactory* gameFactory = nullptr;
-    Services::UI::UIService* uiService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     Services::Haptic::HapticService* hapticService = nullptr;
     Services::DynamicObjects::IDynamicObjects* dynamicObjects = nullptr;

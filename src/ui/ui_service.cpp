@@ -17,15 +17,9 @@
 namespace Services::UI {
 
 UIService::UIService(Infrastructure::Managers::UIManager* uiManager,
-                     Infrastructure::States::GameStateMachine* stateMachine,
                      DataService::IDataService<Infrastructure::Progress>* dataService, Audio::AudioService* audioService,
-                     Haptic::HapticService* hapticService, Infrastructure::IGameFactory* gameFactory)
-    : uiManager(uiManager),
-      stateMachine(stateMachine),
-      dataService(dataService),
-      audioService(audioService),
-      hapticService(hapticService),
-      gameFactory(gameFactory) {
+                     Haptic::HapticService* hapticService)
+    : uiManager(uiManager), dataService(dataService), audioService(audioService), hapticService(hapticService) {
     InitScreens();
 }
 
@@ -35,11 +29,11 @@ UIService::UIService(Infrastructure::Managers::UIManager* uiManager,
 }
 
 void UIService::InitScreens() {
-    uiManager->mainScreen->Init(stateMachine, this, audioService, dataService);
-    uiManager->gameScreen->Init(stateMachine, gameFactory, dataService, audioService);
+    uiManager->mainScreen->Init(this, audioService, dataService);
+    uiManager->gameScreen->Init(dataService, audioService);
     uiManager->settingsScreen->Init(audioService, hapticService);
-    uiManager->completeLevelScreen->Init(stateMachine, dataService, audioService);
-    uiManager->failLevelScreen->Init(stateMachine, dataService, audioService);
+    uiManager->completeLevelScreen->Init(dataService, audioService);
+    uiManager->failLevelScreen->Init(dataService, audioService);
     HideAll();
     // What the terminal hears about the progress store, the player sees too.
     const std::string& notSaved = uiManager->GetWorld().Get<engine::Preferences>().NotSavedReason();

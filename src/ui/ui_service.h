@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "flow/states/state_types.h"
 #include "services/i_service.h"
 #include "services/service_types.h"
 
@@ -21,9 +20,9 @@ namespace Services::UI {
 class UIService : public Infrastructure::IService {
 public:
     /// Stores the references, hands every screen its services, then hides them all.
-    UIService(Infrastructure::Managers::UIManager* uiManager, Infrastructure::States::GameStateMachine* stateMachine,
+    UIService(Infrastructure::Managers::UIManager* uiManager,
               DataService::IDataService<Infrastructure::Progress>* dataService, Audio::AudioService* audioService,
-              Haptic::HapticService* hapticService, Infrastructure::IGameFactory* gameFactory);
+              Haptic::HapticService* hapticService);
 
     ::UI::Screens::GameScreen* GameScreen() const;
     ::UI::Screens::CompleteLevelScreen* CompleteLevelScreen() const;
@@ -50,11 +49,9 @@ private:
     void TellSavedAgain();
 
     Infrastructure::Managers::UIManager* const uiManager;
-    Infrastructure::States::GameStateMachine* const stateMachine;
     DataService::IDataService<Infrastructure::Progress>* const dataService;
     Audio::AudioService* const audioService;
     Haptic::HapticService* const hapticService;
-    Infrastructure::IGameFactory* const gameFactory;
     bool toldNotSaved = false;  // the notice said progress would not be saved
 };
 

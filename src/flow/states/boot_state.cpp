@@ -52,9 +52,9 @@ void BootState::RegisterServices() {
         std::make_unique<AudioService>(audioManager, services.Single<IDataService<Progress>>()));
     services.RegisterSingle<HapticService>(
         std::make_unique<HapticService>(world, services.Single<IDataService<Progress>>()));
-    services.RegisterSingle<UIService>(std::make_unique<UIService>(
-        uiManager, stateMachine, services.Single<IDataService<Progress>>(), services.Single<AudioService>(),
-        services.Single<HapticService>(), services.Single<IGameFactory>()));
+    services.RegisterSingle<UIService>(std::make_unique<UIService>(uiManager, services.Single<IDataService<Progress>>(),
+                                                                   services.Single<AudioService>(),
+                                                                   services.Single<HapticService>()));
 }
 
 void BootState::Enter() {

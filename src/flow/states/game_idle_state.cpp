@@ -33,9 +33,9 @@ GameIdleState::GameIdleState(GameStateMachine* stateMachine, UIService* uiServic
       timerService(timerService) {}
 
 void GameIdleState::Enter() {
-    gameFactory->Player()->Init(stateMachine, gameFactory);
+    gameFactory->Player()->Init(gameFactory);
     ::Game::Level* level = gameFactory->Level();
-    level->Init(stateMachine, gameFactory, uiService, audioService, hapticService, dynamicObjects, timerService);
+    level->Init(gameFactory, audioService, hapticService, dynamicObjects, timerService);
     ::Game::CameraFollow* camera = gameFactory->CameraFollow();
     camera->Follow(&gameFactory->Player()->GetTransform());
     camera->SetOffset(level->cameraOffset);

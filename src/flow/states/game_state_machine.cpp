@@ -1,6 +1,7 @@
 #include "flow/states/game_state_machine.h"
 
 #include "engine/core/assert.h"
+#include "engine/scene/world.h"
 #include "flow/all_services.h"
 #include "flow/states/boot_state.h"
 #include "flow/states/game_fail_state.h"
@@ -10,6 +11,9 @@
 #include "flow/states/load_state.h"
 #include "flow/states/reset_state.h"
 #include "flow/game_factory.h"
+#include "flow/managers/prefab_manager.h"
+#include "game/game_events.h"
+#include "game/level.h"
 #include "services/audio/audio_service.h"
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
@@ -49,9 +53,32 @@ GameStateMachine::GameStateMachine(AllServices& services, Managers::PrefabManage
                                                                   services.Single<IGameFactory>());
     states[typeid(GameFailState)] =
         std::make_unique<GameFailState>(this, services.Single<UIService>(), services.Single<IGameFactory>());
+    ListenToTheGame(services, prefabManager->GetWorld());
 }
 
-GameStateMachine::~GameStateMachine() = default;
+GameStateMachine::~GameStateMachine() {
+    for (auto& end : unsubscribe) end();
+}
+
+void GameStateMachine::ListenToTheGame(AllServices& services, engine::World& world) {
+    auto& events = world.Get<::Game::GameEvents>();
+    UIService* ui = services.Single<UIService>();
+    IGameFactory* factory = services.Single<IGameFactory>();
+    auto on = [this]<class... A>(engine::Event<A...>& event, std::function<void(A...)> fn) {
+        const auto token = event.Subscribe(std::move(fn));
+        unsubscribe.push_back([&event, token] { event.Unsubscribe(token); });
+    };
+    on(events.won, std::function<void()>([this] { Enter<GameWinState>(); }));
+    on(events.failed, std::function<void()>([this] { Enter<GameFailState>(); }));
+    on(events.progress, std::function<void(float)>([ui](float value) { ui->SetProgress(value); }));
+    on(events.playAsked, std::function<void()>([this] { Enter<GamePlayState>(); }));
+    // A restart is reported by the level first (its analytics), then the game starts over.
+    on(events.restartAsked, std::function<void()>([this, factory] {
+           if (auto* level = factory->Level()) level->Restart();
+           Enter<ResetState>();
+       }));
+    on(events.nextAsked, std::function<void()>([this] { Enter<ResetState>(); }));
+}
 
 Interfaces::IExitableState* GameStateMachine::ChangeState(std::type_index type) {
     const auto next = states.find(type);

@@ -1,12 +1,17 @@
 #pragma once
 // The game flow's state machine: one state object per state class, entered by type.
 
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "flow/states/state_interfaces.h"
 
+namespace engine {
+class World;
+}
 namespace Infrastructure {
 class AllServices;
 }
@@ -21,7 +26,9 @@ namespace Infrastructure::States {
 class GameStateMachine {
 public:
     /// Builds the state table: BootState first (it registers every service), then the others,
-    /// which take their services from the registry.
+    /// which take their services from the registry. Then listens to what the level and the
+    /// screens report (Game::GameEvents) and decides: a win or a failure enters its state, the
+    /// screens' requests start, restart or move on, and the progress goes to the in-game screen.
     GameStateMachine(AllServices& services, Managers::PrefabManager* prefabManager, Managers::UIManager* uiManager,
                      Managers::AudioManager* audioManager);
     ~GameStateMachine();
@@ -54,6 +61,9 @@ public:
 private:
     // Exits the current state and makes `type` current; null (and no exit) when it is not in the table.
     Interfaces::IExitableState* ChangeState(std::type_index type);
+    // Subscribes to the game's events; the destructor ends the subscriptions.
+    void ListenToTheGame(AllServices& services, engine::World& world);
+    std::vector<std::function<void()>> unsubscribe;
     std::unordered_map<std::type_index, std::unique_ptr<Interfaces::IExitableState>> states;
     Interfaces::IExitableState* currentState = nullptr;
     std::unordered_map<std::type_index, int> exitCounts;

@@ -28,8 +28,7 @@ void Player::Awake() {
     animator->SetEnabled(false);
 }
 
-void Player::Init(Infrastructure::States::GameStateMachine* machine, Infrastructure::IGameFactory* factory) {
-    stateMachine = machine;
+void Player::Init(Infrastructure::IGameFactory* factory) {
     gameFactory = factory;
     speedMultiplier = 1;
 }

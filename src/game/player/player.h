@@ -5,7 +5,6 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
-#include "flow/states/state_types.h"
 #include "services/service_types.h"
 
 namespace engine {
@@ -27,7 +26,7 @@ public:
     engine::Ref<engine::Animator> animator;
     bool IsImmortal = false;
 
-    void Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory);
+    void Init(Infrastructure::IGameFactory* gameFactory);
     void StartGame();
     void StopGame();
     void Speed(float multiplier) { speedMultiplier = multiplier; }
@@ -54,7 +53,6 @@ public:
 private:
     void FailPlayer();
 
-    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Infrastructure::IGameFactory* gameFactory = nullptr;
     PlayerState state = PlayerState::Animated;
     bool isPlay = false;

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <string>
 
-
 #include "engine/assets/type_registry.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "flow/states/game_state_machine.h"
-#include "flow/states/reset_state.h"
+#include "game/game_events.h"
 #include "services/audio/audio_service.h"
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
@@ -18,7 +16,6 @@
 namespace UI::Screens {
 
 using engine::Ease;
-using Infrastructure::States::ResetState;
 
 void CompleteLevelScreen::Describe(engine::TypeInfo<CompleteLevelScreen>& t) {
     t.Field("curtain", &CompleteLevelScreen::curtain);
@@ -44,10 +41,8 @@ void CompleteLevelScreen::Describe(engine::TypeInfo<CompleteLevelScreen>& t) {
 }
 ENGINE_REGISTER_COMPONENT(CompleteLevelScreen)
 
-void CompleteLevelScreen::Init(Infrastructure::States::GameStateMachine* machine,
-                               Services::DataService::IDataService<Infrastructure::Progress>* data,
+void CompleteLevelScreen::Init(Services::DataService::IDataService<Infrastructure::Progress>* data,
                                Services::Audio::AudioService* audio) {
-    stateMachine = machine;
     dataService = data;
     audioService = audio;
 }
@@ -116,7 +111,7 @@ engine::Tween CompleteLevelScreen::AnimStars(int count, float duration) {
 void CompleteLevelScreen::OnClickNextLevel() {
     if (lockButton) return;
     audioService->PlayButtonClick();
-    stateMachine->Enter<ResetState>();
+    GetWorld().Get<::Game::GameEvents>().nextAsked.Invoke();
 }
 
 }  // namespace UI::Screens

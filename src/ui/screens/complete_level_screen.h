@@ -3,7 +3,6 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"
-#include "flow/states/state_types.h"
 #include "services/service_types.h"
 
 namespace engine {
@@ -41,8 +40,7 @@ public:
     void SetStars(int value) { stars = value; }
     bool LockButton() const { return lockButton; }
 
-    void Init(Infrastructure::States::GameStateMachine* stateMachine,
-              Services::DataService::IDataService<Infrastructure::Progress>* dataService,
+    void Init(Services::DataService::IDataService<Infrastructure::Progress>* dataService,
               Services::Audio::AudioService* audioService);
     /// The stars clamped to [0, 3], times 10.
     static int GetMoney(int stars);
@@ -59,7 +57,6 @@ public:
 private:
     engine::Tween AnimStars(int count, float duration);
 
-    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     int stars = 0;

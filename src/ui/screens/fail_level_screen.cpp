@@ -3,9 +3,7 @@
 #include "engine/assets/type_registry.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
-#include "flow/states/game_state_machine.h"
-#include "flow/states/reset_state.h"
-#include "game/level.h"
+#include "game/game_events.h"
 #include "services/audio/audio_service.h"
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
@@ -14,7 +12,6 @@
 namespace UI::Screens {
 
 using engine::Ease;
-using Infrastructure::States::ResetState;
 
 void FailLevelScreen::Describe(engine::TypeInfo<FailLevelScreen>& t) {
     t.Field("RestartLevelBtn", &FailLevelScreen::RestartLevelBtn);
@@ -25,10 +22,8 @@ void FailLevelScreen::Describe(engine::TypeInfo<FailLevelScreen>& t) {
 }
 ENGINE_REGISTER_COMPONENT(FailLevelScreen)
 
-void FailLevelScreen::Init(Infrastructure::States::GameStateMachine* machine,
-                           Services::DataService::IDataService<Infrastructure::Progress>* data,
+void FailLevelScreen::Init(Services::DataService::IDataService<Infrastructure::Progress>* data,
                            Services::Audio::AudioService* audio) {
-    stateMachine = machine;
     dataService = data;
     audioService = audio;
 }
@@ -44,11 +39,9 @@ void FailLevelScreen::OnEnable() {
 
 void FailLevelScreen::OnClickRestartLevel() {
     if (resetButtonLock) return;
-    ::Game::Level* levelComponent = GetWorld().GetScene().FindObjectOfType<::Game::Level>();
-    levelComponent->Restart();
     resetButtonLock = true;
     audioService->PlayButtonClick();
-    stateMachine->Enter<ResetState>();
+    GetWorld().Get<::Game::GameEvents>().restartAsked.Invoke();
 }
 
 }  // namespace UI::Screens

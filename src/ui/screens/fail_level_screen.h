@@ -3,7 +3,6 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"
-#include "flow/states/state_types.h"
 #include "services/service_types.h"
 
 namespace engine {
@@ -22,8 +21,7 @@ public:
     engine::Ref<engine::SceneObject> FailLevelText;  // laid out; not driven by code
     engine::Ref<engine::Text> Score;                 // laid out; not driven by code
 
-    void Init(Infrastructure::States::GameStateMachine* stateMachine,
-              Services::DataService::IDataService<Infrastructure::Progress>* dataService,
+    void Init(Services::DataService::IDataService<Infrastructure::Progress>* dataService,
               Services::Audio::AudioService* audioService);
     void OnClickRestartLevel();
     void Reset() {}
@@ -34,7 +32,6 @@ public:
     static void Describe(engine::TypeInfo<FailLevelScreen>& t);
 
 private:
-    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     engine::Tween failLevelScreenSequence;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 #include "engine/assets/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -10,9 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "flow/states/game_state_machine.h"
-#include "flow/states/reset_state.h"
-#include "game/level.h"
+#include "game/game_events.h"
 #include "services/audio/audio_service.h"
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
@@ -26,7 +23,6 @@
 namespace UI::Screens {
 
 using engine::Ease;
-using Infrastructure::States::ResetState;
 
 void GameScreen::Describe(engine::TypeInfo<GameScreen>& t) {
     t.Field("RestartBtn", &GameScreen::RestartBtn);
@@ -42,11 +38,8 @@ void GameScreen::Describe(engine::TypeInfo<GameScreen>& t) {
 }
 ENGINE_REGISTER_COMPONENT(GameScreen)
 
-void GameScreen::Init(Infrastructure::States::GameStateMachine* machine, Infrastructure::IGameFactory* factory,
-                      Services::DataService::IDataService<Infrastructure::Progress>* data,
+void GameScreen::Init(Services::DataService::IDataService<Infrastructure::Progress>* data,
                       Services::Audio::AudioService* audio) {
-    stateMachine = machine;
-    gameFactory = factory;
     dataService = data;
     audioService = audio;
     progressBar->Init(0);
@@ -89,8 +82,7 @@ void GameScreen::Reset() { RestartBtn->Object().SetActive(true); }
 
 void GameScreen::OnClickRestart() {
     engine::Log::Info("ADSA");
-    gameFactory->Level()->Restart();
-    stateMachine->Enter<ResetState>();
+    GetWorld().Get<::Game::GameEvents>().restartAsked.Invoke();
     audioService->PlayButtonClick();
 }
 

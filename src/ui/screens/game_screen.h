@@ -6,7 +6,6 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"
-#include "flow/states/state_types.h"
 #include "services/service_types.h"
 
 namespace engine {
@@ -38,8 +37,7 @@ public:
     engine::Ref<engine::SceneObject> GemsPanel;  // laid out; not driven by code
     float buttonsDuration = 0.3f;                // laid out; not driven by code
 
-    void Init(Infrastructure::States::GameStateMachine* stateMachine, Infrastructure::IGameFactory* gameFactory,
-              Services::DataService::IDataService<Infrastructure::Progress>* dataService,
+    void Init(Services::DataService::IDataService<Infrastructure::Progress>* dataService,
               Services::Audio::AudioService* audioService);
     void SetLevel(int value);
     void SetScore(int value);
@@ -56,8 +54,6 @@ private:
     void ShowAnimation(CloseCallback callback = nullptr);
     Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
-    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
-    Infrastructure::IGameFactory* gameFactory = nullptr;
     engine::Tween gameScreenSequence;
 };
 

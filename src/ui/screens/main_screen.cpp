@@ -7,8 +7,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "flow/states/game_play_state.h"
-#include "flow/states/game_state_machine.h"
+#include "game/game_events.h"
 #include "services/audio/audio_service.h"
 #include "services/data/data_service.h"
 #include "services/data/progress.h"
@@ -19,7 +18,6 @@
 namespace UI::Screens {
 
 using engine::Ease;
-using Infrastructure::States::GamePlayState;
 
 namespace {
 // Screen elements are UI objects: they always carry a RectTransform.
@@ -41,10 +39,8 @@ void MainScreen::Describe(engine::TypeInfo<MainScreen>& t) {
 }
 ENGINE_REGISTER_COMPONENT(MainScreen)
 
-void MainScreen::Init(Infrastructure::States::GameStateMachine* machine, Services::UI::UIService* ui,
-                      Services::Audio::AudioService* audio,
+void MainScreen::Init(Services::UI::UIService* ui, Services::Audio::AudioService* audio,
                       Services::DataService::IDataService<Infrastructure::Progress>* data) {
-    stateMachine = machine;
     uiService = ui;
     audioService = audio;
     dataService = data;
@@ -89,7 +85,7 @@ void MainScreen::ShowAnimation(CloseCallback callback) {
 
 void MainScreen::OnClickStartPlay() {
     if (isLock) return;
-    stateMachine->Enter<GamePlayState>();
+    GetWorld().Get<::Game::GameEvents>().playAsked.Invoke();
 }
 
 void MainScreen::OnClickSetting() {

@@ -6,7 +6,6 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"
-#include "flow/states/state_types.h"
 #include "services/service_types.h"
 
 namespace engine {
@@ -29,7 +28,7 @@ public:
     engine::Ref<engine::SceneObject> GemsPanel;
     engine::Ref<engine::Text> GemsCounter;
 
-    void Init(Infrastructure::States::GameStateMachine* stateMachine, Services::UI::UIService* uiService,
+    void Init(Services::UI::UIService* uiService,
               Services::Audio::AudioService* audioService,
               Services::DataService::IDataService<Infrastructure::Progress>* dataService);
     void OnClickStartPlay();
@@ -45,7 +44,6 @@ public:
 private:
     void ShowAnimation(CloseCallback callback = nullptr);
 
-    Infrastructure::States::GameStateMachine* stateMachine = nullptr;
     Services::UI::UIService* uiService = nullptr;
     Services::Audio::AudioService* audioService = nullptr;
     Services::DataService::IDataService<Infrastructure::Progress>* dataService = nullptr;

@@ -672,15 +672,20 @@ void main() {
         const char* fs = R"(
 precision mediump float;
 uniform sampler2D uTexture;
+uniform bool uCoverage;  // the font atlas: one byte a pixel, the coverage of white
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
-void main() { fragColor = vColor * texture(uTexture, vUv); }
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    fragColor = vColor * (uCoverage ? vec4(1.0, 1.0, 1.0, t.r) : t);
+}
 )";
         program_ = CompileProgram(version, vs, fs, "UI", error);
         if (!program_) return false;
         uProj_ = gl.GetUniformLocation(program_, "uProj");
         uTexture_ = gl.GetUniformLocation(program_, "uTexture");
+        uCoverage_ = gl.GetUniformLocation(program_, "uCoverage");
         gl.GenVertexArrays(1, &vao_);
         gl.GenBuffers(1, &vbo_);
         gl.GenBuffers(1, &ibo_);
@@ -715,6 +720,8 @@ void main() { fragColor = vColor * texture(uTexture, vUv); }
         gl.BindVertexArray(vao_);
         gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
         const ImVec2 clipOff = data.DisplayPos, clipScale = data.FramebufferScale;
+        const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
+        ImTextureID bound = ImTextureID(intptr_t(-1));
         for (int n = 0; n < data.CmdListsCount; ++n) {
             const ImDrawList& list = *data.CmdLists[n];
             Upload(GL_ARRAY_BUFFER, vertexBytes_, list.VtxBuffer.Data, size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert));
@@ -735,7 +742,12 @@ void main() { fragColor = vColor * texture(uTexture, vUv); }
                     PointAttributes(vtxOffset);
                 }
                 gl.Scissor(GLint(x0), GLint(float(fbH) - y1), GLsizei(x1 - x0), GLsizei(y1 - y0));
-                gl.BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+                const ImTextureID texture = cmd.GetTexID();
+                if (texture != bound) {
+                    bound = texture;
+                    gl.BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(texture)));
+                    gl.Uniform1i(uCoverage_, texture == atlas ? 1 : 0);
+                }
                 gl.DrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                 reinterpret_cast<const void*>(size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)));
             }
@@ -774,7 +786,7 @@ private:
     GlApi& gl = g_gl;
     bool glslEs_;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint uProj_ = -1, uTexture_ = -1;
+    GLint uProj_ = -1, uTexture_ = -1, uCoverage_ = -1;
     size_t vertexBytes_ = 0, indexBytes_ = 0;
 };
 

@@ -141,7 +141,8 @@ Result<std::unique_ptr<ImGuiLayer>> ImGuiLayer::Create(ImGuiFontBake& bake, cons
     io.LogFilename = nullptr;
     // ImGui's GL backend uploads the atlas as RGBA, four bytes a pixel: 8 MB for our large UI
     // font, most of it the same white. It makes its shaders and buffers with a stand-in atlas
-    // instead, and ours goes up as one byte a pixel that a swizzle reads as white with alpha.
+    // instead, and ours goes up as one byte a pixel, which the UI drawing reads as white with
+    // that coverage (no texture swizzle: WebGL has none).
     ImFontAtlas standIn;
     io.Fonts = &standIn;
     const bool started = ImGui_ImplOpenGL3_Init(glslVersion);
@@ -164,10 +165,6 @@ Result<std::unique_ptr<ImGuiLayer>> ImGuiLayer::Create(ImGuiFontBake& bake, cons
     glBindTexture(GL_TEXTURE_2D, layer->fonts_->texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);

@@ -1,12 +1,25 @@
 // Game-controller rumble through SDL's joystick API (a game controller is a joystick with a
-// mapping; rumble needs no mapping).
+// mapping; rumble needs no mapping); in the browser, the phone's vibration.
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 
 #include "engine/core/log.h"
 #include "engine/haptics/haptics.h"
+
+#ifdef __EMSCRIPTEN__
+// The browser's vibration call, where there is one (phones; not every browser). It takes only a
+// length. Browsers refuse it until the person has touched the page, so it waits for that.
+EM_JS(void, VibrateFor, (int ms), {
+    if (!navigator.vibrate) return;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+    navigator.vibrate(ms);
+});
+#endif
 
 namespace engine {
 namespace {
@@ -48,11 +61,25 @@ private:
     SDL_Joystick* stick_ = nullptr;
 };
 
+#ifdef __EMSCRIPTEN__
+class VibrateBackend : public HapticsBackend {
+public:
+    void Play(HapticKind kind) override {
+        const RumblePattern p = RumbleFor(kind);
+        VibrateFor(std::max(1, int(p.seconds * 1000 + 0.5f)));
+    }
+};
+#endif
+
 }  // namespace
 
 std::unique_ptr<HapticsBackend> OpenRumbleBackend() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<VibrateBackend>();
+#else
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return nullptr;  // nothing can vibrate here
     return std::make_unique<RumbleBackend>();
+#endif
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/platform/platform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
@@ -37,6 +40,11 @@ struct FrameFences {
     GLsync previous = nullptr;  // the end of the frame shown last
 
     void Load() {
+#ifdef __EMSCRIPTEN__
+        // The browser holds its own frames in flight, and WebGL waits on a fence only with no
+        // timeout: nothing to do here.
+        return;
+#endif
         fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
         clientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
         deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
@@ -74,6 +82,7 @@ struct Platform::Impl {
     int nextTouch = 1;
     bool mouseDown = false;
     int vsyncRate = 0;  // see VsyncRate()
+    bool shown = false;  // a frame has been presented
 };
 
 namespace {
@@ -187,6 +196,10 @@ Result<std::unique_ptr<Platform>> Platform::Open(const PlatformOptions& o) {
     if (!im.window) {
         return Result<std::unique_ptr<Platform>>::Fail(std::string("no OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError());  // the destructor lets go of the driver and the video subsystem
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the window is the page's canvas, which has one WebGL context: a second
+    // window would take it from the first, so the first one stays, without multisampling.
+#else
     if (!im.software) {
         SDL_Window* window = nullptr;
         SDL_GLContext context = nullptr;
@@ -198,8 +211,11 @@ Result<std::unique_ptr<Platform>> Platform::Open(const PlatformOptions& o) {
             im.samples = 4;
         }
     }
+#endif
     SDL_ShowWindow(im.window);
     SDL_GL_MakeCurrent(im.window, im.context);
+    // In the browser the page's animation frames pace the game, and the swap is the browser's.
+#ifndef __EMSCRIPTEN__
     // The swap waits for the display where the driver offers it: no tearing, and the frame loop
     // sleeps in the driver rather than drawing frames nobody sees. Adaptive vsync (-1) first, which
     // shows a late frame at once instead of waiting a whole refresh for it.
@@ -212,6 +228,7 @@ Result<std::unique_ptr<Platform>> Platform::Open(const PlatformOptions& o) {
     } else {
         SDL_GL_SetSwapInterval(0);
     }
+#endif
     im.fences.Load();
     return p;
 }
@@ -358,6 +375,11 @@ Result<void> Platform::SaveScreenshot(const std::string& path) {
 void Platform::Present() {
     SDL_GL_SwapWindow(impl_->window);
     impl_->fences.AfterSwap();
+#ifdef __EMSCRIPTEN__
+    // The page hides its loading line and notes the time.
+    if (!impl_->shown) EM_ASM({ if (Module.springfistFirstFrame) Module.springfistFirstFrame(); });
+#endif
+    impl_->shown = true;
 }
 
 int Platform::Samples() const { return impl_->samples; }

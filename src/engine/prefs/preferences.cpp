@@ -1,6 +1,9 @@
 #include "engine/prefs/preferences.h"
 
 #include <fcntl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -610,6 +613,12 @@ bool PreferenceStore::Save() {
     m.dirty.clear();
     if (m.saveFailureTold) Log::Info("Preferences: saved to {} again", m.path);
     m.saveFailureTold = false;
+#ifdef __EMSCRIPTEN__
+    // In the browser the file system is in memory: the page copies the committed file to the
+    // browser's persistent storage (in one transaction of its own, so a closed tab keeps the
+    // copy before).
+    EM_ASM({ if (Module.springfistPersist) Module.springfistPersist(); });
+#endif
     return true;
 }
 

@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench clean test-asan fuzz soak
+.PHONY: all deps configure build run test bench clean test-asan fuzz soak web run-web test-web
 
 all: build
 
@@ -67,5 +67,32 @@ soak: build
 		SPRINGFIST_KILLS=$(KILLS) SPRINGFIST_KILL_SECONDS=$(SOAK_SECONDS) \
 		./springfist_tests --gtest_filter='Soak.*:Kill.*'
 
+# The browser build (build-web/): Debian's emscripten, and libraries that `tools/install-deps --web`
+# builds from Debian's source packages into a cache outside the clone (SPRINGFIST_WEB_CACHE,
+# default ~/.cache/springfist-web), reused while their versions hold.
+WEB_BUILD_DIR ?= build-web
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+web run-web test-web: export NODE_PATH := /usr/share/nodejs
+
+web:
+	@tools/install-deps --web
+	@libs=$$(tools/web/build-libs --print) && \
+		emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DSPRINGFIST_WEB_LIBS="$$libs" >/dev/null
+	@cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+	@tools/web/download-size $(WEB_BUILD_DIR)
+
+# Serves build-web/ on localhost; WEB_HOST=0.0.0.0 listens on every address (a phone on the
+# same network), WEB_PORT picks the port.
+run-web: web
+	node tools/web/serve.mjs --dir $(WEB_BUILD_DIR) --host $(WEB_HOST) --port $(WEB_PORT)
+
+# The browser build played in Debian's headless Chromium, driven by playwright-core (installed
+# with `npm ci` into tools/web/test/node_modules; it never downloads a browser).
+test-web: web
+	@cd tools/web/test && { [ -d node_modules/playwright-core ] && [ node_modules/.package-lock.json -nt package-lock.json ]; } || \
+		npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+	@node tools/web/test/test.mjs --dir $(WEB_BUILD_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WEB_BUILD_DIR)

@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/autoplay.h"
 #include "app/check_levels.h"
@@ -406,6 +410,56 @@ int RunWindowed(const Options& o) {
     return game->Finish();
 }
 
+#ifdef __EMSCRIPTEN__
+// TEMPORARY: the browser's loop until the per-frame function lands.
+struct BrowserRun {
+    std::unique_ptr<engine::Platform> platform;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<engine::FramePacer> pacer;
+    Options o;
+};
+
+int RunInBrowser(const Options& o) {
+    auto* run = new BrowserRun;
+    run->o = o;
+    std::string error;
+    engine::PlatformOptions po;
+    po.width = o.width;
+    po.height = o.height;
+    run->platform = engine::Platform::Open(po, error);
+    if (!run->platform) { std::fprintf(stderr, "springfist: cannot open a window: %s\n", error.c_str()); return 1; }
+    engine::WorldOptions wo = MakeWorldOptions(o);
+    const engine::Vector2 drawable = run->platform->DrawableSize();
+    wo.windowWidth = int(drawable.x);
+    wo.windowHeight = int(drawable.y);
+    run->world = std::make_unique<engine::World>(wo);
+    if (!run->platform->Attach(*run->world, error)) { std::fprintf(stderr, "springfist: %s\n", error.c_str()); return 1; }
+    run->session = std::make_unique<Session>(run->o, *run->world);
+    run->session->PrepareStore();
+    if (!LoadGameScene(*run->world, o)) return 1;
+    run->session->Started();
+    // The browser's console is where a developer looks: it says where the saved progress starts.
+    if (Infrastructure::Progress* p = CurrentProgress(*run->world)) {
+        std::printf("springfist: starting at level %d with money %d\n", p->level(), p->money());
+    }
+    run->pacer = std::make_unique<engine::FramePacer>(engine::Platform::Now());
+    emscripten_set_main_loop_arg([](void* p) {
+        BrowserRun& r = *static_cast<BrowserRun*>(p);
+        r.platform->PumpEvents(*r.world);
+        const std::optional<float> frame = r.pacer->BeginFrame(engine::Platform::Now(), true);
+        r.session->Before();
+        const float dt = *frame;
+        r.platform->BeginFrame(dt);
+        r.world->Frame(dt);
+        r.session->After(dt);
+        r.platform->EndFrame();
+        r.platform->Present();
+    }, run, 0, 0);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int Run(const Options& options) {
@@ -414,6 +468,9 @@ int Run(const Options& options) {
     if (o.scene.empty()) o.scene = engine::Assets().ContentPath("scene.json");
     if (o.checkLevels) return CheckLevels(o);
     if (o.headless) return RunHeadless(o);
+#ifdef __EMSCRIPTEN__
+    return RunInBrowser(o);
+#endif
     return RunWindowed(o);
 }
 

@@ -1,0 +1,285 @@
+// make test-web: the browser build played in the machine's Chromium (Debian's, headless) as a
+// phone: a 390x844 screen with touch. Each check prints one line; the last line counts them.
+//   node tools/web/test/test.mjs [--dir build-web] [--shots DIR] [--chromium /usr/bin/chromium]
+// Screenshots of what was checked go to --shots (default: DIR/test-shots).
+import { chromium } from 'playwright-core';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { startServer } from '../serve.mjs';
+
+const opts = { dir: 'build-web', shots: '', chromium: '/usr/bin/chromium' };
+const argv = process.argv.slice(2);
+for (let i = 0; i < argv.length; i += 2) {
+  const key = argv[i].replace(/^--/, '');
+  if (!(key in opts) || argv[i + 1] === undefined) {
+    console.error(`test-web: unknown option ${argv[i]}\nusage: test.mjs [--dir DIR] [--shots DIR] [--chromium PATH]`);
+    process.exit(2);
+  }
+  opts[key] = argv[i + 1];
+}
+opts.dir = resolve(opts.dir);
+opts.shots = resolve(opts.shots || join(opts.dir, 'test-shots'));
+mkdirSync(opts.shots, { recursive: true });
+
+const PHONE = { width: 390, height: 844 };
+const FIRST_FRAME_BUDGET_MS = 3000;
+const AUTOPLAY_TIMEOUT_MS = 240000;
+
+let passed = 0, failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
+  return ok;
+}
+
+// A fresh browser profile each time: nothing saved from an earlier run. The flags keep Chromium
+// from reaching out to the network on its own; its sandbox is off only for root, which it refuses.
+async function openBrowser(profile, pixelRatio = 1) {
+  return chromium.launchPersistentContext(profile, {
+    executablePath: opts.chromium,
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--disable-default-apps', '--mute-audio'],
+    viewport: PHONE, hasTouch: true, isMobile: true, deviceScaleFactor: pixelRatio,
+  });
+}
+
+// Every console line of the page, and its errors.
+function watch(page, log) {
+  page.on('console', (m) => log.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => log.push({ type: 'pageerror', text: String(e) }));
+}
+const errorsIn = (log) => log.filter((m) => m.type === 'error' || m.type === 'pageerror').map((m) => m.text);
+
+async function waitForLine(page, log, pattern, timeout) {
+  const found = () => log.find((m) => pattern.test(m.text));
+  const end = Date.now() + timeout;
+  while (!found() && Date.now() < end) await page.waitForTimeout(100);
+  return found()?.text;
+}
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.springfistFirstFrameMs !== undefined, null, { timeout: 30000 });
+  return page.evaluate(() => window.springfistFirstFrameMs);
+}
+
+// Animation frames the page got in `ms` (the game draws one in each).
+const frameRate = (page, ms) => page.evaluate((ms) => new Promise((done) => {
+  let n = 0;
+  const start = performance.now();
+  const step = (t) => { n++; if (t - start < ms) requestAnimationFrame(step); else done((n - 1) * 1000 / (t - start)); };
+  requestAnimationFrame(step);
+}), ms);
+
+// Reads screenshots' pixels in the page (the browser decodes the PNGs) and runs `measure` on
+// them: `measure(data, width, height, arg, others)`, data as RGBA bytes, `others` the pixels of
+// the further screenshots.
+async function measureShot(page, png, measure, arg, ...more) {
+  return page.evaluate(async ({ shots, src, arg }) => {
+    const pixels = [];
+    let w = 0, h = 0;
+    for (const b64 of shots) {
+      const bmp = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+      const c = new OffscreenCanvas(bmp.width, bmp.height);
+      const g = c.getContext('2d');
+      g.drawImage(bmp, 0, 0);
+      [w, h] = [bmp.width, bmp.height];
+      pixels.push(g.getImageData(0, 0, w, h).data);
+    }
+    const fn = new Function('return ' + src)();
+    return fn(pixels[0], w, h, arg, pixels.slice(1));
+  }, { shots: [png, ...more].map((p) => p.toString('base64')), src: measure.toString(), arg });
+}
+
+// Text drawn as the game draws it (white letters with a dark outline) crosses from white to dark
+// and back many times along a line through it; a solid box crosses twice. For the rows from y0
+// to y1 (fractions of the height): the most crossings in one row.
+function textCrossings(d, w, h, [y0, y1]) {
+  let best = 0;
+  for (let y = Math.floor(y0 * h); y < Math.floor(y1 * h); y++) {
+    let n = 0, last = 0;
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4, r = d[i], g = d[i + 1], b = d[i + 2];
+      const kind = r > 225 && g > 225 && b > 225 ? 1 : r < 90 && g < 90 && b < 110 ? 2 : 0;
+      if (kind && kind !== last) { if (last) n++; last = kind; }
+    }
+    best = Math.max(best, n);
+  }
+  return best;
+}
+
+// The glove: the centre of the deep red pixels in the lower half of the screen (the enemies
+// stand further up the road at the start).
+function gloveAt(d, w, h) {
+  let sx = 0, sy = 0, n = 0;
+  for (let y = Math.floor(h * 0.45); y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4, r = d[i], g = d[i + 1], b = d[i + 2];
+      if (r > 120 && r > 2 * g + 40 && r > 2 * b + 40) { sx += x; sy += y; n++; }
+    }
+  }
+  return n ? { x: sx / n, y: sy / n, n } : null;
+}
+
+// The share of deep red pixels in a square of 2r around each point of `at`: the largest.
+function redAround(d, w, h, { at, r }) {
+  let best = 0;
+  for (const { x: cx, y: cy } of at) {
+    let red = 0, all = 0;
+    for (let y = Math.max(0, Math.round(cy) - r); y < Math.min(h, Math.round(cy) + r); y++) {
+      for (let x = Math.max(0, Math.round(cx) - r); x < Math.min(w, Math.round(cx) + r); x++) {
+        const i = (y * w + x) * 4, R = d[i], G = d[i + 1], B = d[i + 2];
+        all++;
+        if (R > 120 && R > 2 * G + 40 && R > 2 * B + 40) red++;
+      }
+    }
+    best = Math.max(best, all ? red / all : 0);
+  }
+  return best;
+}
+
+const server = await startServer({ dir: opts.dir });
+const base = `http://127.0.0.1:${server.address().port}/`;
+const profiles = [];
+const newProfile = () => { const p = mkdtempSync(join(tmpdir(), 'springfist-web-')); profiles.push(p); return p; };
+const notes = [];
+
+try {
+  // 1. A player's first visit: the main screen, a tap, a drag.
+  {
+    const browser = await openBrowser(newProfile());
+    const page = browser.pages()[0] || await browser.newPage();
+    const log = [];
+    watch(page, log);
+    await page.goto(base);
+    const ms = await firstFrame(page).catch(() => null);
+    check('the first frame comes within 3 s of the page load', ms !== null && ms <= FIRST_FRAME_BUDGET_MS,
+      ms === null ? 'no frame in 30 s' : `${Math.round(ms)} ms`);
+    const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    check('the canvas fills the phone screen', size[0] === PHONE.width && size[1] === PHONE.height, `${size[0]}x${size[1]}`);
+    await page.waitForTimeout(1500);  // the main screen's entrance
+    const mainShot = await page.screenshot({ path: join(opts.shots, 'main.png') });
+    const title = await measureShot(page, mainShot, textCrossings, [0.10, 0.22]);
+    const tapLine = await measureShot(page, mainShot, textCrossings, [0.74, 0.86]);
+    check('the main screen shows the title in crisp letters', title >= 16, `${title} crossings along a row of the title`);
+    check('the main screen shows "TAP TO START" in crisp letters', tapLine >= 12, `${tapLine} crossings`);
+    const idleRate = await frameRate(page, 3000);
+    notes.push(`main screen: ${idleRate.toFixed(1)} frames/s`);
+
+    // The tap, then at once the drag: left alone, the runner is hit within a few seconds.
+    const topBefore = await measureShot(page, mainShot, textCrossings, [0.02, 0.08]);
+    await page.touchscreen.tap(PHONE.width / 2, PHONE.height * 0.6);
+    await page.waitForTimeout(300);
+    const playShot = await page.screenshot({ path: join(opts.shots, 'level1.png') });
+    // A drag from the glove up and to the left (the arm's side): the glove leaves the pixels
+    // where it was and goes after the finger. Quickly: left alone, the runner is hit within a
+    // few seconds of the start.
+    let glove = null, gloveShot = playShot;
+    for (let i = 0; i < 8; i++) {  // the glove swings as the runner starts: a picture that shows it
+      glove = await measureShot(page, gloveShot, gloveAt);
+      if (glove && glove.n > 30) break;
+      await page.waitForTimeout(50);
+      gloveShot = await page.screenshot();
+    }
+    if (check('the glove shows on the screen', glove !== null && glove.n > 30, glove ? `${glove.n} red pixels` : 'none')) {
+      const cdp = await browser.newCDPSession(page);
+      const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+      const from = { x: glove.x, y: glove.y }, to = { x: Math.max(20, glove.x - 80), y: glove.y - 80 };
+      await touch('touchStart', from.x, from.y);
+      for (let i = 1; i <= 8; i++) {
+        await touch('touchMove', from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+        await page.waitForTimeout(25);
+      }
+      await page.waitForTimeout(250);
+      const during = await page.screenshot({ path: join(opts.shots, 'drag.png') });
+      await touch('touchEnd');
+      const there = await measureShot(page, gloveShot, redAround, { at: [from], r: 6 });
+      const gone = await measureShot(page, during, redAround, { at: [from], r: 6 });
+      const way = Array.from({ length: 9 }, (_, i) => ({ x: from.x + (to.x - from.x) * (i + 2) / 10, y: from.y + (to.y - from.y) * (i + 2) / 10 }));
+      const onWay = await measureShot(page, during, redAround, { at: way, r: 8 });
+      check('a touch drag moves the glove', there > 0.6 && gone < 0.2 && onWay > 0.5,
+        `red where the glove was: ${Math.round(there * 100)}% -> ${Math.round(gone * 100)}%; on the way to the finger: ${Math.round(onWay * 100)}%`);
+    }
+    const titleAfter = await measureShot(page, playShot, textCrossings, [0.10, 0.22]);
+    const topAfter = await measureShot(page, playShot, textCrossings, [0.02, 0.08]);
+    check('a tap starts level 1 (the title goes, "LEVEL 1" shows at the top)', titleAfter < 8 && topBefore < 10 && topAfter >= 10,
+      `title crossings ${title} -> ${titleAfter}, top line ${topBefore} -> ${topAfter}`);
+
+    const playRate = await frameRate(page, 3000);
+    notes.push(`playing level 1: ${playRate.toFixed(1)} frames/s`);
+
+    // The page follows a resize and the device pixel ratio.
+    await page.setViewportSize({ width: 360, height: 740 });
+    await page.waitForTimeout(500);
+    const resized = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    check('the canvas follows a resize', resized[0] === 360 && resized[1] === 740, `${resized[0]}x${resized[1]}`);
+    check('no console error on the first visit', errorsIn(log).length === 0, errorsIn(log).slice(0, 3).join(' | '));
+    await browser.close();
+  }
+
+  // 2. The automatic player wins level 1; the win is kept through a reload and a closed tab.
+  {
+    const browser = await openBrowser(newProfile());
+    let page = browser.pages()[0] || await browser.newPage();
+    const log = [];
+    watch(page, log);
+    const t0 = Date.now();
+    await page.goto(base + '?autoplay');
+    const line = await waitForLine(page, log, /^level 1: /, AUTOPLAY_TIMEOUT_MS);
+    check('the automatic player wins level 1', line !== undefined && /^level 1: win/.test(line),
+      line ? `"${line}" after ${((Date.now() - t0) / 1000).toFixed(1)} s` : 'no level line');
+    // The win's save (on the completion screen, which follows the line) reaches the browser's
+    // storage: every save asked for by then has been copied.
+    await page.waitForTimeout(2000);
+    const asked = await page.evaluate(() => window.springfistSaves || 0);
+    const kept = await page.waitForFunction((n) => (window.springfistKeptSaves || 0) >= n, asked, { timeout: 10000 })
+      .then(() => true, () => false);
+    check('the win is kept in the browser storage', asked > 0 && kept, `${asked} saves`);
+    const starts = (l) => l.filter((m) => /^springfist: starting at level/.test(m.text)).map((m) => m.text);
+
+    log.length = 0;
+    await page.goto(base);  // a reload, without the automatic player
+    await firstFrame(page).catch(() => null);
+    check('a reload starts at level 2 with money 30', starts(log)[0] === 'springfist: starting at level 2 with money 30',
+      starts(log)[0] || 'no start line');
+    await page.waitForTimeout(1000);
+    await page.screenshot({ path: join(opts.shots, 'reload.png') });
+    check('no console error with the automatic player', errorsIn(log).length === 0, errorsIn(log).slice(0, 3).join(' | '));
+
+    // A closed tab, then a new one: the same progress.
+    await page.close();
+    page = await browser.newPage();
+    const log2 = [];
+    watch(page, log2);
+    await page.goto(base);
+    await firstFrame(page).catch(() => null);
+    check('after the tab is closed, a new one starts at level 2 with money 30',
+      starts(log2)[0] === 'springfist: starting at level 2 with money 30', starts(log2)[0] || 'no start line');
+    await browser.close();
+  }
+
+  // 3. A phone with three pixels to a point: the game draws every pixel.
+  {
+    const browser = await openBrowser(newProfile(), 3);
+    const page = browser.pages()[0] || await browser.newPage();
+    await page.goto(base);
+    await firstFrame(page).catch(() => null);
+    const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    check('the canvas follows the device pixel ratio', size[0] === PHONE.width * 3 && size[1] === PHONE.height * 3,
+      `${size[0]}x${size[1]} at 3 pixels a point`);
+    notes.push(`main screen at 3 pixels a point: ${(await frameRate(page, 3000)).toFixed(1)} frames/s`);
+    await browser.close();
+  }
+} catch (err) {
+  check('the browser test ran to its end', false, String(err?.stack || err));
+} finally {
+  server.close();
+  for (const p of profiles) rmSync(p, { recursive: true, force: true });
+}
+
+for (const n of notes) console.log(`note: ${n}`);
+console.log(`screenshots: ${opts.shots}`);
+console.log(`test-web: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

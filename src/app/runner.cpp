@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #ifdef __EMSCRIPTEN__
@@ -401,6 +400,7 @@ engine::World& WindowedGame::World() { return *impl_->world; }
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // The desktop's loop: one frame, then a sleep until the next is due.
 int RunWindowed(const Options& o) {
     int code = 0;
@@ -409,53 +409,28 @@ int RunWindowed(const Options& o) {
     while (game->Frame()) game->WaitForNextFrame();
     return game->Finish();
 }
+#endif
 
 #ifdef __EMSCRIPTEN__
-// TEMPORARY: the browser's loop until the per-frame function lands.
-struct BrowserRun {
-    std::unique_ptr<engine::Platform> platform;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<engine::FramePacer> pacer;
-    Options o;
-};
-
+// The browser's loop: the page runs one frame on each of its animation frames and gets control
+// back in between. The game lives as long as the page: its saves are kept as they happen.
 int RunInBrowser(const Options& o) {
-    auto* run = new BrowserRun;
-    run->o = o;
-    std::string error;
-    engine::PlatformOptions po;
-    po.width = o.width;
-    po.height = o.height;
-    run->platform = engine::Platform::Open(po, error);
-    if (!run->platform) { std::fprintf(stderr, "springfist: cannot open a window: %s\n", error.c_str()); return 1; }
-    engine::WorldOptions wo = MakeWorldOptions(o);
-    const engine::Vector2 drawable = run->platform->DrawableSize();
-    wo.windowWidth = int(drawable.x);
-    wo.windowHeight = int(drawable.y);
-    run->world = std::make_unique<engine::World>(wo);
-    if (!run->platform->Attach(*run->world, error)) { std::fprintf(stderr, "springfist: %s\n", error.c_str()); return 1; }
-    run->session = std::make_unique<Session>(run->o, *run->world);
-    run->session->PrepareStore();
-    if (!LoadGameScene(*run->world, o)) return 1;
-    run->session->Started();
+    int code = 0;
+    std::unique_ptr<WindowedGame> game = WindowedGame::Open(o, code);
+    if (!game) return code;
     // The browser's console is where a developer looks: it says where the saved progress starts.
-    if (Infrastructure::Progress* p = CurrentProgress(*run->world)) {
+    if (Infrastructure::Progress* p = CurrentProgress(game->World())) {
         std::printf("springfist: starting at level %d with money %d\n", p->level(), p->money());
     }
-    run->pacer = std::make_unique<engine::FramePacer>(engine::Platform::Now());
-    emscripten_set_main_loop_arg([](void* p) {
-        BrowserRun& r = *static_cast<BrowserRun*>(p);
-        r.platform->PumpEvents(*r.world);
-        const std::optional<float> frame = r.pacer->BeginFrame(engine::Platform::Now(), true);
-        r.session->Before();
-        const float dt = *frame;
-        r.platform->BeginFrame(dt);
-        r.world->Frame(dt);
-        r.session->After(dt);
-        r.platform->EndFrame();
-        r.platform->Present();
-    }, run, 0, 0);
+    emscripten_set_main_loop_arg(
+        [](void* p) {
+            auto* g = static_cast<WindowedGame*>(p);
+            if (g->Frame()) return;
+            emscripten_cancel_main_loop();
+            g->Finish();
+            delete g;
+        },
+        game.release(), 0, 0);
     return 0;
 }
 #endif
@@ -470,8 +445,9 @@ int Run(const Options& options) {
     if (o.headless) return RunHeadless(o);
 #ifdef __EMSCRIPTEN__
     return RunInBrowser(o);
-#endif
+#else
     return RunWindowed(o);
+#endif
 }
 
 }  // namespace app

@@ -311,7 +311,9 @@ bool Platform::PumpEvents(World& world) {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE) world.RequestQuit();
+#ifndef __EMSCRIPTEN__
+                if (e.key.keysym.sym == SDLK_ESCAPE) world.RequestQuit();  // a page is closed by the browser
+#endif
                 input.Push({T::KeyDown, 0, {0, 0}, MapKey(e.key.keysym.sym)});
                 break;
             case SDL_KEYUP: input.Push({T::KeyUp, 0, {0, 0}, MapKey(e.key.keysym.sym)}); break;

@@ -10,9 +10,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include "app/autoplay.h"
 #include "app/check_levels.h"
@@ -422,15 +419,11 @@ int RunInBrowser(const Options& o) {
     if (Infrastructure::Progress* p = CurrentProgress(game->World())) {
         std::printf("springfist: starting at level %d with money %d\n", p->level(), p->money());
     }
-    emscripten_set_main_loop_arg(
-        [](void* p) {
-            auto* g = static_cast<WindowedGame*>(p);
-            if (g->Frame()) return;
-            emscripten_cancel_main_loop();
-            g->Finish();
-            delete g;
-        },
-        game.release(), 0, 0);
+    engine::Platform::RunInAnimationFrames([g = std::shared_ptr<WindowedGame>(std::move(game))] {
+        if (g->Frame()) return true;
+        g->Finish();
+        return false;
+    });
     return 0;
 }
 #endif

@@ -388,6 +388,21 @@ int Platform::Samples() const { return impl_->samples; }
 
 const std::string& Platform::Renderer() const { return impl_->renderer; }
 
+#ifdef __EMSCRIPTEN__
+void Platform::RunInAnimationFrames(std::function<bool()> frame) {
+    // The loop owns the function until it ends; the page lives on after that.
+    auto* f = new std::function<bool()>(std::move(frame));
+    emscripten_set_main_loop_arg(
+        [](void* p) {
+            auto* run = static_cast<std::function<bool()>*>(p);
+            if ((*run)()) return;
+            emscripten_cancel_main_loop();
+            delete run;
+        },
+        f, 0, 0);
+}
+#endif
+
 double Platform::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
 int Platform::VsyncRate() const { return impl_->vsyncRate; }

@@ -2,6 +2,7 @@
 // The window: an SDL window with a GL ES 3.0 (or GL 3.3 core) context, Dear ImGui on top, and
 // the events that reach the world's input. One per process.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,11 @@ public:
 
     /// Size of the drawing surface in pixels (larger than the window on high-density screens).
     Vector2 DrawableSize() const;
+#ifdef __EMSCRIPTEN__
+    /// In a browser: calls `frame` on each of the page's animation frames (the browser gets
+    /// control back in between) until it returns false. Returns at once.
+    static void RunInAnimationFrames(std::function<bool()> frame);
+#endif
     /// Seconds on a monotonic clock.
     static double Now();
     /// Sleeps until `Now()` reaches `deadline`, in the kernel (no busy wait); returns at once

@@ -15,6 +15,7 @@
 #include "flow/states/game_win_state.h"
 #include "flow/states/reset_state.h"
 #include "flow_fixture.h"
+#include "game/camera/camera_follow.h"
 #include "services/data/progress.h"
 #include "services/timer/i_timer_service.h"
 #include "services/timer/timer.h"
@@ -94,6 +95,28 @@ TEST(GameFlow, RunningToTheFinishWinsAndTheNextTapLoadsTheNextLevel) {
     EXPECT_EQ(f.Level()->Object().Name(), "Start2");
     EXPECT_EQ(f.World().Scene().FindObjectsOfType<Game::Level>().size(), 1u) << "the old copy is gone";
     EXPECT_EQ(LabelText(f, "Canvas/MainScreen/GemsPanel/GemsCounter"), "30");
+}
+
+TEST(GameFlow, EachLoadedLevelStartsWithTheCameraAtItsFollowPoseAndTheGameScreenReset) {
+    FlowFixture f;
+    ASSERT_TRUE(f.Booted());
+    Game::CameraFollow* camera = f.Factory().CameraFollow();
+    ASSERT_NE(camera, nullptr);
+    // A win hides the in-game restart button; the camera is somewhere else entirely.
+    f.World().Script().KeyPress(engine::Key::A);
+    f.World().StepSeconds(1.2);
+    ASSERT_TRUE(f.In<GameWinState>());
+    ASSERT_FALSE(f.Shown("Canvas/GameScreen/RestartBtn") && f.Shown("Canvas/GameScreen"));
+    camera->GetTransform().SetPosition(engine::Vector3(40, 30, -50));
+    // The next level, with no frame in between: the camera jumped to its pose behind the player.
+    f.Machine().Enter<ResetState>();
+    ASSERT_TRUE(f.In<GameIdleState>());
+    const engine::Vector3 want = f.Player()->GetTransform().Position() + f.Level()->cameraOffset;
+    EXPECT_LT(glm::distance(camera->GetTransform().Position(), want), 1e-3f);
+    f.World().StepSeconds(1.0);
+    f.TapOn(kStart);
+    ASSERT_TRUE(f.In<GamePlayState>());
+    EXPECT_TRUE(f.Shown("Canvas/GameScreen/RestartBtn")) << "the reset gave the game screen its button back";
 }
 
 TEST(GameFlow, RestartDuringPlayReloadsTheSameLevel) {
@@ -240,6 +263,11 @@ TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {
     f.World().Step(1);
     EXPECT_EQ(f.Level()->Object().Name(), "Blocked");
     EXPECT_EQ(f.Prefs().GetInt("level", 1), 1);
+    // After a fail and a retry the main screen is the one screen up.
+    for (const char* s : {"Canvas/GameScreen", "Canvas/CompleteLevelScreen", "Canvas/FailLevelScreen"}) {
+        EXPECT_FALSE(f.Shown(s)) << s;
+    }
+    EXPECT_TRUE(f.Shown("Canvas/MainScreen"));
 }
 
 TEST(GameFlow, WinningTheLastLevelNumberKeepsItAndTheGameGoesOn) {

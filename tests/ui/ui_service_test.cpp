@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "flow/states/game_fail_state.h"
 #include "flow/states/game_idle_state.h"
 #include "flow/states/game_play_state.h"
@@ -30,6 +32,26 @@ TEST(UIService, BootShowsOnlyTheMainScreen) {
         EXPECT_FALSE(f.Shown(s)) << s;
     }
     EXPECT_TRUE(f.Shown(kMain));
+}
+
+TEST(UIService, EachShowLeavesOnlyItsOwnScreenUpWhateverWasShownBefore) {
+    const char* screens[] = {kMain, "Canvas/GameScreen", "Canvas/CompleteLevelScreen", "Canvas/FailLevelScreen"};
+    const struct {
+        const char* shown;
+        std::function<void(Services::UI::UIService&)> show;
+    } cases[] = {
+        {kMain, [](Services::UI::UIService& ui) { ui.ShowMainScreen(); }},
+        {"Canvas/GameScreen", [](Services::UI::UIService& ui) { ui.ShowGameScreen(); }},
+        {"Canvas/CompleteLevelScreen", [](Services::UI::UIService& ui) { ui.ShowCompleteLevelScreen(); }},
+        {"Canvas/FailLevelScreen", [](Services::UI::UIService& ui) { ui.ShowFailLevelScreen(); }},
+    };
+    ScreenFixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        for (const char* s : screens) f.Find(s)->SetActive(true);
+        c.show(f.UI());
+        for (const char* s : screens) EXPECT_EQ(f.Shown(s), std::string(s) == c.shown) << s;
+    }
 }
 
 TEST(UIService, ShowingTheShownMainScreenRestartsItsAnimationFromTheLayout) {

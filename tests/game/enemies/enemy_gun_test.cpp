@@ -109,6 +109,28 @@ TEST(EnemyGun, RangeIncludesItsBoundary) {
     }
 }
 
+TEST(EnemyGun, ItFiresOnlyWhenTheLineOfItsShotLiesWithinItsCone) {
+    // Straight down the player's path the line from the meeting point back to the muzzle is
+    // under a degree off the player's heading (the muzzle sits a little to the side): a cone of
+    // a degree takes it, a cone of none does not.
+    const struct {
+        float side, maxAngle;
+        bool fires;
+    } cases[] = {{0, 0, false}, {0, 1, true}, {0, 45, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " beside the path, a cone of " << c.maxAngle);
+        GunLevel l({c.side, 0, 40});
+        ASSERT_TRUE(l.Loaded());
+        l.gun->maxAngle = c.maxAngle;
+        l.gun->TimerAiming()->SetTime(0.2f);
+        l.gun->TimerFire()->SetTime(0.3f);
+        l.gun->distanceToPlayer = 100;
+        StartPlay(l.f);
+        l.Run(1.0);
+        EXPECT_EQ(l.Bullets() > 0, c.fires) << l.Bullets() << " bullets";
+    }
+}
+
 TEST(EnemyGun, FirstShotAfterTheAimingDelayThenOneEveryFireDelay) {
     GunLevel l({0, 0, 40});
     ASSERT_TRUE(l.Loaded());

@@ -47,6 +47,26 @@ TEST(EnemyRun, FacingAwayItRunsOffAlongACurveThatTurnsAtItsTurningSpeed) {
     EXPECT_LT(run->GetTransform().Forward().z, -0.95f) << "then it heads for the player";
 }
 
+TEST(EnemyRun, InTheAirItKeepsNoVerticalVelocityOfItsOwn) {
+    EnemyLevel l({{"runner", {0, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    EnemyRun* run = l.EnemyAs<EnemyRun>(0);
+    run->speed = 3;
+    run->distanceToPlayer = 100;
+    run->StartGame();
+    l.f.World().World().FixedStep();
+    ASSERT_TRUE(run->IsRun());
+    // Thrown up and falling fast, high above the ground.
+    run->rigidbody->SetPosition(engine::Vector3(0, 8, 20));
+    run->rigidbody->SetVelocity(engine::Vector3(0, -6, 3));
+    l.f.World().World().FixedStep();
+    const engine::Vector3 v = run->rigidbody->Velocity();
+    // Its velocity is set whole each step: what is left is one step of gravity, not the fall.
+    EXPECT_GT(v.y, -0.5f);
+    EXPECT_LE(v.y, 0.0f);
+    EXPECT_NEAR(std::hypot(v.x, v.z), 3, 0.05f);
+}
+
 TEST(EnemyRun, KnockedOutItStopsRunningAtOnce) {
     EnemyLevel l({{"runner", {0, 0, 20}}});
     ASSERT_TRUE(l.Loaded());

@@ -110,6 +110,10 @@ TEST(Enemy, ArmSpeedGradesThePunchAtAndJustBelowEachThreshold) {
         {"exactly the light threshold", 0.1f, 0.2f, 0.1f, true, false},
         {"just below the light threshold", 0.1f, 0.2f, below, false, false},
         {"hard punches off: a fast arm only shoves", 0.05f, -1, 5, true, false},
+        // A threshold of 0 is a threshold (only a negative one is off): a fist at rest reaches it,
+        // and its shove is the least push, not none.
+        {"a light threshold of 0: a fist at rest shoves", 0, -1, 0, true, false},
+        {"a hard threshold of 0: a fist at rest knocks out", -1, 0, 0, false, true},
         {"both off: the arm does nothing", -1, -1, 5, false, false},
     };
     for (const auto& c : cases) {
@@ -216,6 +220,45 @@ TEST(Enemy, KnockedOutBodiesAndBulletsKnockOutTheEnemiesTheyStrike) {
     }
 }
 
+TEST(Enemy, AKnockedOutBodyKnocksOutFromExactlyTheTargetImpulseAndAZeroTargetTakesAnyTouch) {
+    const float below = std::nextafter(40.0f, 0.0f);
+    const struct {
+        float target, impulse;
+        bool knockedOut;
+    } cases[] = {{40, 40, true}, {40, below, false}, {0, 0, true}, {40, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target " << c.target << ", impulse " << c.impulse);
+        EnemyLevel l({{"standing", {3, 0, 20}}});
+        ASSERT_TRUE(l.Loaded());
+        EnemyBehaviour* e = l.Enemy(0);
+        e->targetImpulseFromEnemy = c.target;
+        engine::SceneObject* bone = l.f.World().Spawn(
+            R"({ "name": "Bone", "tag": "EnemyInactive", "position": [6, 1, 20], "components": [
+                 { "type": "RigidBody", "useGravity": false }, { "type": "SphereCollider", "radius": 0.2 } ] })");
+        ASSERT_NE(bone, nullptr);
+        // The contact as physics reports it, with the impulse set exactly.
+        engine::Collision hit;
+        hit.collider = bone->GetComponent<engine::SphereCollider>();
+        hit.rigidbody = bone->GetComponent<engine::RigidBody>();
+        hit.object = bone;
+        hit.impulse = engine::Vector3(0, 0, c.impulse);
+        static_cast<engine::Behaviour*>(e)->OnCollisionEnter(hit);
+        EXPECT_EQ(e->IsEnemyAlive(), !c.knockedOut);
+    }
+}
+
+TEST(Enemy, ThePunchImpulseIsClampedToItsLeastAndMostPush) {
+    EnemyLevel l({{"standing", {3, 0, 20}}});
+    ASSERT_TRUE(l.Loaded());
+    EnemyBehaviour* e = l.Enemy(0);
+    const float perUnit = e->MultiplyPush * e->rigidbody->Mass();
+    EXPECT_EQ(e->PunchImpulse(engine::Vector3(0.0f)), e->MinimumPush) << "a fist at rest still pushes";
+    EXPECT_EQ(e->PunchImpulse(engine::Vector3(0.5f * e->MinimumPush / perUnit, 0, 0)), e->MinimumPush);
+    const float between = 0.5f * (e->MinimumPush + e->MaximumPush);
+    EXPECT_NEAR(e->PunchImpulse(engine::Vector3(0, between / perUnit, 0)), between, 1e-2f);
+    EXPECT_EQ(e->PunchImpulse(engine::Vector3(0, 0, 10 * e->MaximumPush / perUnit)), e->MaximumPush);
+}
+
 TEST(Enemy, ARagdollThrownIntoASecondEnemyKnocksItOut) {
     EnemyLevel l({{"standing", {0, 0, 20}}, {"standing", {1.6f, 0, 20}}});
     ASSERT_TRUE(l.Loaded());
@@ -232,13 +275,14 @@ TEST(Enemy, PropHitsKnockOutFromTheirThresholdOnly) {
     const struct {
         float force;
         bool knockedOut;
-    } cases[] = {{8, true}, {std::nextafter(8.0f, 0.0f), false}, {20, true}};
+        float threshold = 8;
+    } cases[] = {{8, true}, {std::nextafter(8.0f, 0.0f), false}, {20, true}, {0, true, 0}, {0, false, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.force);
+        SCOPED_TRACE(testing::Message() << c.force << " against " << c.threshold);
         EnemyLevel l({{"standing", {3, 0, 20}}});
         ASSERT_TRUE(l.Loaded());
         EnemyBehaviour* e = l.Enemy(0);
-        e->propForceToHit = 8;
+        e->propForceToHit = c.threshold;
         e->TriggerRagdollProp({0, 0, -c.force}, {3, 1, 21});
         EXPECT_EQ(e->IsEnemyAlive(), !c.knockedOut);
         EXPECT_EQ(AllBonesFree(*e), c.knockedOut) << "below the threshold nothing at all happens";

@@ -54,6 +54,26 @@ TEST(VelocityClamp, ShortensFasterBodiesToTheCapKeepingTheirDirectionAndLeavesSl
     }
 }
 
+TEST(VelocityClamp, ACapBelowOneUnitASecondHoldsTheSpeedItselfNotItsSquare) {
+    const struct {
+        Vector3 in, out;
+    } cases[] = {
+        {{0.3f, 0.4f, 0}, {0.3f, 0.4f, 0}},  // at the cap of 0.5
+        {{0, 0.45f, 0}, {0, 0.45f, 0}},      // a body below it keeps its velocity
+        {{0.6f, 0, 0}, {0.5f, 0, 0}},        // above the cap, though its square is below it
+        {{0, 0, -0.8f}, {0, 0, -0.5f}},
+    };
+    for (const auto& c : cases) {
+        TestWorld w;
+        engine::SceneObject* o = SpawnBody(w, R"({ "type": "VelocityClamp", "maxVelocity": 0.5 })");
+        ASSERT_NE(o, nullptr);
+        auto* rb = o->GetComponent<engine::RigidBody>();
+        rb->SetVelocity(c.in);
+        PhysicsSteps(w);
+        ExpectVec(rb->Velocity(), c.out, "velocity after one step", 1e-4f);
+    }
+}
+
 TEST(VelocityMove, DrivesTheBodyAlongItsForwardAxisAtAStepLengthDependentSpeed) {
     for (const float step : {0.02f, 0.01f}) {
         TestWorld w;

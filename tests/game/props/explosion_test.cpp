@@ -130,6 +130,23 @@ TEST(Barrel, TheFuseRunsItsExactTimeAndASecondExplosionDoesNotRestartIt) {
     EXPECT_LE(fuse, timeToExplosion + frame + 1e-6);
 }
 
+TEST(Barrel, TheFuseExplodesOnceItsTimeIsPassedNotWhenItIsReached) {
+    PropsFixture f(Place("props/barrel", "[3, 0.6, 12]", kStill));
+    ASSERT_TRUE(f.ok);
+    auto* barrel = f.Get<ExplosionHitProp>("Barrel");
+    ASSERT_NE(barrel, nullptr);
+    f.Step(2);
+    barrel->timeToExplosion = 0.5f;
+    barrel->Explode(Vector3(0.0f), Vector3(3, 0.6f, 10), 4);
+    ASSERT_EQ(barrel->CurrentState(), State::Ignite);
+    // Frames of a quarter second, which add up to the fuse time exactly.
+    f.f.World().Step(2, 0.25f);
+    EXPECT_EQ(barrel->Timer(), 0.5f);
+    EXPECT_EQ(barrel->CurrentState(), State::Ignite) << "reaching the fuse time is not passing it";
+    f.f.World().Step(1, 0.25f);
+    EXPECT_EQ(barrel->CurrentState(), State::Explode);
+}
+
 TEST(Barrel, AnExplosionHandsEachColliderItReachesItsOffsetTimesTheMultiplier) {
     PropsFixture f(Place("props/barrel", "[0, 0.6, 12]", R"("ExplosionHitProp": { "explosionMultiplier": 2.5 })") +
                    Probe("Near", "[1.5, 0.6, 12]") + Probe("Twice", "[0, 0.6, 14]", true) +

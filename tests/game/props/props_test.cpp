@@ -284,6 +284,19 @@ TEST(Props, BordersRemoveOnlyHitPropsDestroyersOnlyPropsDeathTriggersAnything) {
     }
 }
 
+TEST(Props, ADestroyerLetsABulletThrough) {
+    PropsFixture f(R"(, { "name": "Zone", "position": [0, 0.5, 40], "components": [
+        { "type": "BoxCollider", "isTrigger": true, "size": [12, 3, 2] }, { "type": "Destroyer" } ] })");
+    ASSERT_TRUE(f.ok);
+    auto* bullet = f.Spawn<Game::Props::Bullet>("props/bullet", Vector3(0, 0.5f, 36));
+    ASSERT_NE(bullet, nullptr);
+    engine::Ref<engine::SceneObject> object = &bullet->Object();
+    bullet->Fly(Vector3(0, 0, 1), 10, 10);
+    f.StepSeconds(0.6);
+    ASSERT_TRUE(object) << "the bullet went with the zone";
+    EXPECT_GT(object->GetTransform().Position().z, 41) << "it flew on through";
+}
+
 TEST(Props, AReturnedBulletCanNeverMeetTheCharacterOrTheArm) {
     PropsFixture f;
     ASSERT_TRUE(f.ok);

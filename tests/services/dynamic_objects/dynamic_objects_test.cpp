@@ -114,6 +114,7 @@ TEST_F(DynamicObjectsTest, DisposeAllLeavesAFreshRegistry) {
     registry.AddObject("level", level.Get());
     registry.AddObject("player", player.Get());
     registry.AddObject(fx.Get());
+    ASSERT_NE(HolderOf("Unnamed"), nullptr);
     Ref<SceneObject> oldUnnamed = &HolderOf("Unnamed")->Object();
 
     registry.DisposeAll();
@@ -121,6 +122,7 @@ TEST_F(DynamicObjectsTest, DisposeAllLeavesAFreshRegistry) {
     EXPECT_FALSE(registry.ContainsKey("player"));
     EXPECT_TRUE(registry.ContainsKey("Unnamed"));
     EXPECT_FALSE(registry.ContainsObject(level.Get()));
+    ASSERT_NE(HolderOf("Unnamed"), nullptr) << "a fresh holder of the unnamed objects";
     EXPECT_NE(&HolderOf("Unnamed")->Object(), oldUnnamed.Get());
     // Registering the next level in the same frame works while the old objects still exist.
     SceneObject& next = Make("Level2");

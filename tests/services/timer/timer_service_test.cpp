@@ -51,10 +51,12 @@ TEST_F(TimerServiceTest, UnnamedTimersAreNumberedInCreationOrderAndRestartAfterR
     Timer* t1 = service.Create(1, false, true);  // the name is taken: the existing timer
     Timer* t2 = service.Create(1, true, true);
     EXPECT_EQ(t1, named);
-    EXPECT_NE(t0, nullptr);
-    EXPECT_NE(t2, nullptr);
+    ASSERT_NE(t0, nullptr);
+    ASSERT_NE(t2, nullptr);
     EXPECT_EQ(ChildNames(), (std::vector<std::string>{"Timer1", "Timer0", "Timer2"}));
-    EXPECT_EQ(service.Create(1, true, true)->Object().Name(), "Timer3");
+    Timer* t3 = service.Create(1, true, true);
+    ASSERT_NE(t3, nullptr);
+    EXPECT_EQ(t3->Object().Name(), "Timer3");
 
     service.RemoveAll();
     EXPECT_EQ(service.Get("Timer0"), nullptr);
@@ -63,7 +65,9 @@ TEST_F(TimerServiceTest, UnnamedTimersAreNumberedInCreationOrderAndRestartAfterR
     EXPECT_EQ(ChildNames().size(), 4u);
     for (const engine::Transform* t : service.Root()->GetTransform().Children())
         EXPECT_EQ(t->Object().GetComponent<Timer>(), nullptr);
-    EXPECT_EQ(service.Create(1, false, true)->Object().Name(), "Timer0");
+    Timer* again = service.Create(1, false, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Object().Name(), "Timer0");
 }
 
 TEST_F(TimerServiceTest, TimerCountsDownWithScaledTimeAndCallsItsListenersOnce) {

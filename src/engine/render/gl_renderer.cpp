@@ -11,9 +11,10 @@
 
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
-#include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <span>
@@ -42,7 +43,7 @@ namespace {
     X(FRONTFACE, FrontFace) X(POLYGONOFFSET, PolygonOffset) X(COLORMASK, ColorMask)                           \
     X(CREATESHADER, CreateShader) X(SHADERSOURCE, ShaderSource) X(COMPILESHADER, CompileShader)               \
     X(GETSHADERIV, GetShaderiv) X(GETSHADERINFOLOG, GetShaderInfoLog) X(DELETESHADER, DeleteShader)           \
-    X(CREATEPROGRAM, CreateProgram) X(ATTACHSHADER, AttachShader) X(LINKPROGRAM, LinkProgram)                 \
+    X(CREATEPROGRAM, CreateProgram) X(ATTACHSHADER, AttachShader) X(DETACHSHADER, DetachShader) X(LINKPROGRAM, LinkProgram)                 \
     X(GETPROGRAMIV, GetProgramiv) X(GETPROGRAMINFOLOG, GetProgramInfoLog) X(DELETEPROGRAM, DeleteProgram)     \
     X(USEPROGRAM, UseProgram) X(GETUNIFORMLOCATION, GetUniformLocation) X(UNIFORM1I, Uniform1i)               \
     X(UNIFORM1F, Uniform1f) X(UNIFORM2F, Uniform2f) X(UNIFORM3F, Uniform3f) X(UNIFORM4F, Uniform4f)           \
@@ -276,6 +277,10 @@ GLuint CompileProgram(const char* version, const char* vs, const char* fs, const
     gl.AttachShader(p, v);
     gl.AttachShader(p, f);
     gl.LinkProgram(p);
+    // Detached, the stages are deleted now: an attached shader lives as long as its program,
+    // and with it the compiler's whole tree of it, which the linked program no longer needs.
+    gl.DetachShader(p, v);
+    gl.DetachShader(p, f);
     gl.DeleteShader(v);
     gl.DeleteShader(f);
     GLint ok = 0;
@@ -870,27 +875,138 @@ void DeleteGlTexture(uint32_t texture) {
     }
 }
 
+namespace {
+
+// A PNG written as it is read, a band of rows at a time, so that a screenshot holds a few rows
+// and not the picture (and an encoder's copies of it) in memory. Its pixel data is stored
+// uncompressed: the file is as large as the pixels, and any PNG reader takes it.
+class PngStream {
+public:
+    PngStream(std::FILE* file, int width, int height) : file_(file), rowBytes_(1 + size_t(width) * 3) {
+        static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        std::fwrite(signature, 1, sizeof signature, file_);
+        unsigned char header[13] = {};
+        Put32(header, uint32_t(width));
+        Put32(header + 4, uint32_t(height));
+        header[8] = 8;   // bits per channel
+        header[9] = 2;   // RGB
+        Chunk("IHDR", header, sizeof header);
+        // The zlib stream's header (deflate, 32K window, no dictionary) opens the first band.
+        band_ = {0x78, 0x01};
+    }
+
+    // One row of RGB pixels, top row first; `last` closes the zlib stream after it.
+    void Row(const unsigned char* rgb, bool last) {
+        // Each row is one stored deflate block (at most 65535 bytes: a row of up to 21844 pixels).
+        const uint16_t n = uint16_t(rowBytes_);
+        const unsigned char block[5] = {uint8_t(last ? 1 : 0), uint8_t(n & 0xff), uint8_t(n >> 8),
+                                        uint8_t(~n & 0xff), uint8_t((~n >> 8) & 0xff)};
+        band_.insert(band_.end(), block, block + 5);
+        const unsigned char filter = 0;
+        Adler(&filter, 1);
+        band_.push_back(filter);
+        Adler(rgb, rowBytes_ - 1);
+        band_.insert(band_.end(), rgb, rgb + rowBytes_ - 1);
+        if (last) {
+            unsigned char adler[4];
+            Put32(adler, (b_ << 16) | a_);
+            band_.insert(band_.end(), adler, adler + 4);
+        }
+    }
+    // Writes the rows added since the last band as one IDAT chunk.
+    void EndBand() {
+        Chunk("IDAT", band_.data(), band_.size());
+        band_.clear();
+    }
+    bool Finish() {
+        Chunk("IEND", nullptr, 0);
+        return std::ferror(file_) == 0;
+    }
+    static bool Fits(int width) { return 1 + size_t(width) * 3 <= 65535; }
+
+private:
+    static void Put32(unsigned char* at, uint32_t v) {
+        at[0] = uint8_t(v >> 24);
+        at[1] = uint8_t(v >> 16);
+        at[2] = uint8_t(v >> 8);
+        at[3] = uint8_t(v);
+    }
+    void Adler(const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            a_ = (a_ + p[i]) % 65521;
+            b_ = (b_ + a_) % 65521;
+        }
+    }
+    static uint32_t Crc(uint32_t crc, const unsigned char* p, size_t n) {
+        static const auto table = [] {
+            std::array<uint32_t, 256> t{};
+            for (uint32_t i = 0; i < 256; ++i) {
+                uint32_t c = i;
+                for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+                t[i] = c;
+            }
+            return t;
+        }();
+        for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
+        return crc;
+    }
+    void Chunk(const char* type, const unsigned char* data, size_t n) {
+        unsigned char length[4];
+        Put32(length, uint32_t(n));
+        std::fwrite(length, 1, 4, file_);
+        const auto* t = reinterpret_cast<const unsigned char*>(type);
+        std::fwrite(t, 1, 4, file_);
+        if (n) std::fwrite(data, 1, n, file_);
+        uint32_t crc = Crc(0xffffffffu, t, 4);
+        crc = Crc(crc, data, n) ^ 0xffffffffu;
+        unsigned char tail[4];
+        Put32(tail, crc);
+        std::fwrite(tail, 1, 4, file_);
+    }
+
+    std::FILE* file_;
+    size_t rowBytes_;
+    std::vector<unsigned char> band_;
+    uint32_t a_ = 1, b_ = 0;  // the zlib stream's Adler-32 sums
+};
+
+}  // namespace
+
 Result<void> SaveFramebufferPng(const std::string& path, int width, int height) {
     if (!g_glLoaded) {
         return Result<void>::Fail("no GL context to read from");
     }
-    // One buffer for the whole job: the pixels are read as RGBA, packed to RGB in place (the
-    // window is opaque, and blending leaves stray alpha in the back buffer), and stb writes the
-    // rows bottom up, since GL rows start at the bottom and PNG rows at the top.
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    if (width <= 0 || height <= 0 || !PngStream::Fits(width)) {
+        return Result<void>::Fail("cannot write a " + std::to_string(width) + "x" + std::to_string(height) + " screenshot");
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return Result<void>::Fail("cannot write " + path);
+    }
+    // Bands of rows from the top: GL rows start at the bottom, PNG rows at the top. Each band is
+    // read as RGBA (what every GL reads back) and packed to RGB in place: the window is opaque,
+    // and blending leaves stray alpha in the back buffer.
+    constexpr int kBandRows = 32;
+    std::vector<unsigned char> band(size_t(width) * kBandRows * 4);
+    PngStream png(file, width, height);
     g_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     g_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const size_t count = size_t(width) * size_t(height);
-    for (size_t i = 0; i < count; ++i) {
-        pixels[i * 3] = pixels[i * 4];
-        pixels[i * 3 + 1] = pixels[i * 4 + 1];
-        pixels[i * 3 + 2] = pixels[i * 4 + 2];
+    for (int top = 0; top < height; top += kBandRows) {
+        const int rows = std::min(kBandRows, height - top);
+        g_gl.ReadPixels(0, height - top - rows, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        for (int r = rows - 1; r >= 0; --r) {
+            unsigned char* row = band.data() + size_t(r) * size_t(width) * 4;
+            for (int x = 0; x < width; ++x) {
+                row[x * 3] = row[x * 4];
+                row[x * 3 + 1] = row[x * 4 + 1];
+                row[x * 3 + 2] = row[x * 4 + 2];
+            }
+            png.Row(row, top + (rows - 1 - r) == height - 1);
+        }
+        png.EndBand();
     }
-    stbi_flip_vertically_on_write(1);
-    const bool written = stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
-    stbi_flip_vertically_on_write(0);
-    if (!written) {
+    const bool written = png.Finish();
+    if (std::fclose(file) != 0 || !written) {
         return Result<void>::Fail("cannot write " + path);
     }
     return {};

@@ -22,6 +22,7 @@
 #include "ui/screens/complete_level_screen.h"
 #include "ui/screens/fail_level_screen.h"
 #include "ui/screens/main_screen.h"
+#include "ui/screens/pause_screen.h"
 
 namespace app {
 
@@ -77,7 +78,7 @@ void AutoPlayer::BeforeFrame(engine::World& world) {
     Game::Level* level = CurrentLevel(world);
     Infrastructure::Game* game = FindGame(world);
     const bool playing = game && level && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>() &&
-                         level->IsPlay() && level->State() == Game::Level::GameState::Play;
+                         level->IsPlay() && level->State() == Game::Level::GameState::Play && !world.GetTime().paused;
     if (playing && skill_ > 0) {
         if (kind_ == PlayerKind::Newcomer) {
             PlayAsNewcomer(world, *level);
@@ -100,7 +101,11 @@ void AutoPlayer::TapButtons(engine::World& world) {
     auto& machine = *game->StateMachine;
     const double now = world.GetTime().unscaledTime;
     if (!world.Get<engine::Input>().ScriptIdle() || now < nextTapAt_) return;
-    if (machine.IsIn<Infrastructure::States::GameIdleState>()) {
+    if (world.GetTime().paused) {
+        // Paused (the window lost the focus under a person's hand): the panel's tap goes on.
+        auto* pause = world.GetScene().FindObjectOfType<UI::Screens::PauseScreen>();
+        if (pause && TapOn(world, Child(pause, "Dim"))) nextTapAt_ = now + 0.5;
+    } else if (machine.IsIn<Infrastructure::States::GameIdleState>()) {
         auto* main = world.GetScene().FindObjectOfType<UI::Screens::MainScreen>();
         if (main && !main->IsLock() && TapOn(world, Child(main, "StartArea"))) nextTapAt_ = now + 0.5;
     } else if (machine.IsIn<Infrastructure::States::GameWinState>()) {

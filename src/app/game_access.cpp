@@ -35,7 +35,8 @@ Infrastructure::Progress* CurrentProgress(engine::World& world) {
 
 bool Playing(engine::World& world) {
     Infrastructure::Game* game = FindGame(world);
-    return game && game->StateMachine && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>();
+    return game && game->StateMachine && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>() &&
+           !world.GetTime().paused;
 }
 
 const void* CurrentState(engine::World& world) {

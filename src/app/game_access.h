@@ -23,7 +23,7 @@ Infrastructure::Game* FindGame(engine::World& world);
 Game::Level* CurrentLevel(engine::World& world);
 /// The progress record, or null before the boot.
 Infrastructure::Progress* CurrentProgress(engine::World& world);
-/// True while a level is being played: what the window keeps at the full frame rate (menus and
+/// True while a level is being played and not paused: what the window keeps at the full frame rate (menus and
 /// the completion screens do with less once nobody touches them).
 bool Playing(engine::World& world);
 /// The game flow's current state, to notice a change of screen; null before the boot.

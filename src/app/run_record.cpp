@@ -28,6 +28,8 @@ const char* TypeName(engine::InputEvent::Type t) {
         case T::KeyDown: return "keydown";
         case T::KeyUp: return "keyup";
         case T::Resize: return "resize";
+        case T::FocusLost: return "focuslost";
+        case T::FocusGained: return "focusgained";
     }
     return "hover";
 }
@@ -38,7 +40,8 @@ bool TypeFromName(const std::string& s, engine::InputEvent::Type& out) {
         const char* name;
         T type;
     } table[] = {{"down", T::PointerDown}, {"move", T::PointerMove}, {"up", T::PointerUp}, {"hover", T::Hover},
-                 {"keydown", T::KeyDown},  {"keyup", T::KeyUp},     {"resize", T::Resize}};
+                 {"keydown", T::KeyDown},  {"keyup", T::KeyUp},     {"resize", T::Resize},
+                 {"focuslost", T::FocusLost}, {"focusgained", T::FocusGained}};
     for (const auto& e : table) {
         if (s == e.name) {
             out = e.type;
@@ -87,6 +90,8 @@ engine::Result<void> RunRecord::Save(const std::string& path) const {
         using T = engine::InputEvent::Type;
         if (e.event.type == T::KeyDown || e.event.type == T::KeyUp) {
             out << " " << engine::KeyName(e.event.key);
+        } else if (e.event.type == T::FocusLost || e.event.type == T::FocusGained) {
+            // the event is all there is
         } else {
             if (e.event.type != T::Resize) out << " " << e.event.finger;
             out << " " << F(e.event.position.x) << " " << F(e.event.position.y);
@@ -163,13 +168,15 @@ engine::Result<void> RunRecord::Load(const std::string& path) {
             Event e;
             std::string type;
             if (!(s >> e.frame >> type) || e.frame < 0 || !TypeFromName(type, e.event.type))
-                return fail("expected 'event FRAME down|move|up|hover|keydown|keyup|resize ...'");
+                return fail("expected 'event FRAME down|move|up|hover|keydown|keyup|resize|focuslost|focusgained ...'");
             if (!events.empty() && e.frame < events.back().frame) return fail("events out of frame order");
             using T = engine::InputEvent::Type;
             if (e.event.type == T::KeyDown || e.event.type == T::KeyUp) {
                 std::string key;
                 if (!(s >> key) || (e.event.key = engine::KeyFromName(key)) == engine::Key::None)
                     return fail("expected a key name");
+            } else if (e.event.type == T::FocusLost || e.event.type == T::FocusGained) {
+                // nothing follows
             } else {
                 if (e.event.type != T::Resize && (!(s >> e.event.finger) || e.event.finger < 0 || e.event.finger > 64))
                     return fail("expected a finger number from 0 to 64");

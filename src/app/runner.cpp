@@ -331,9 +331,9 @@ bool WindowedGame::Frame() {
     const bool events = g.platform->PumpEvents(world);
     if (world.QuitRequested()) return false;
     const double now = engine::Platform::Now();
-    // Out of focus the game stands still: no frames and no game time until focus comes back.
-    const std::optional<float> frame =
-        g.pacer.BeginFrame(now, g.FixedSteps() || (g.platform->Visible() && g.platform->Focused()));
+    // While the window is hidden nothing is drawn and no time passes. Out of focus the frames go
+    // on (a level in play pauses itself, and a screen nobody touches drops to the idle rate).
+    const std::optional<float> frame = g.pacer.BeginFrame(now, g.FixedSteps() || g.platform->Visible());
     if (!frame) return true;
     auto& time = world.GetTime();
     g.session->Before();
@@ -372,7 +372,7 @@ bool WindowedGame::Idle() const { return impl_->pacer.Idle(impl_->still); }
 
 void WindowedGame::WaitForNextFrame() {
     Impl& g = *impl_;
-    if (!g.FixedSteps() && !(g.platform->Visible() && g.platform->Focused())) {
+    if (!g.FixedSteps() && !g.platform->Visible()) {
         g.platform->WaitForEvent(100);  // nothing to draw until the window is back
         return;
     }

@@ -24,7 +24,7 @@ public:
     WindowedGame& operator=(const WindowedGame&) = delete;
 
     /// One frame: the window's events, the game's frame, its drawing and the swap (no frame while
-    /// the window is hidden or out of focus). Never sleeps. False once the run is over (a quit, a
+    /// the window is hidden). Never sleeps. False once the run is over (a quit, a
     /// replay played out, the screenshot written): call Finish() then, and Frame() no more.
     bool Frame();
     /// When the next frame is due, in Platform::Now() seconds: the game's frame rate in play, a

@@ -5,6 +5,7 @@
 #include "flow/states/boot_state.h"
 #include "services/audio/audio_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_service.h"
 
 namespace Infrastructure {
 
@@ -23,6 +24,16 @@ void GameBoot::Awake() {
     // The managers carry a lower execution order, so they have registered by now.
     game = std::make_unique<Game>();
     game->StateMachine->Enter<States::BootState>();
+    // The boot registered the services; a scene without a UI has no pause.
+    if (auto* ui = game->Services().Single<Services::UI::UIService>()) {
+        pause = std::make_unique<PauseControl>(GetWorld(), *game->StateMachine, *ui);
+    }
 }
+
+void GameBoot::Update() {
+    if (pause) pause->Update();
+}
+
+void GameBoot::OnDestroy() { pause.reset(); }
 
 }  // namespace Infrastructure

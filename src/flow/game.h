@@ -4,6 +4,7 @@
 
 #include "engine/scene/component.h"
 #include "flow/all_services.h"
+#include "flow/pause_control.h"
 #include "flow/states/game_state_machine.h"
 
 namespace engine {
@@ -27,16 +28,22 @@ public:
     std::unique_ptr<States::GameStateMachine> StateMachine;
 };
 
-/// Builds the game flow when the scene is created and walks it to the main screen.
+/// Builds the game flow when the scene is created and walks it to the main screen; each frame
+/// it lets the pause act on the frame's input.
 class GameBoot : public engine::Behaviour {
 public:
     void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
     Game* GetGame() const { return game.get(); }
+    /// The pause of the level in play; null before the boot.
+    PauseControl* Pause() const { return pause.get(); }
 
     static void Describe(engine::TypeInfo<GameBoot>& t);
 
 private:
     std::unique_ptr<Game> game;
+    std::unique_ptr<PauseControl> pause;  // after the game: it goes first
 };
 
 }  // namespace Infrastructure

@@ -8,6 +8,7 @@
 #include "ui/screens/fail_level_screen.h"
 #include "ui/screens/game_screen.h"
 #include "ui/screens/main_screen.h"
+#include "ui/screens/pause_screen.h"
 #include "ui/screens/settings_screen.h"
 
 namespace Infrastructure::Managers {
@@ -22,6 +23,7 @@ void UIManager::Describe(engine::TypeInfo<UIManager>& t) {
     t.Field("completeLevelScreen", &UIManager::completeLevelScreen);
     t.Field("failLevelScreen", &UIManager::failLevelScreen);
     t.Field("settingsScreen", &UIManager::settingsScreen);
+    t.Field("pauseScreen", &UIManager::pauseScreen);
     t.Field("notice", &UIManager::notice);
 }
 ENGINE_REGISTER_COMPONENT(UIManager)

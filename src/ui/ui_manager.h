@@ -9,6 +9,7 @@ class GameScreen;
 class CompleteLevelScreen;
 class FailLevelScreen;
 class SettingsScreen;
+class PauseScreen;
 }  // namespace UI::Screens
 namespace UI::Elements {
 class Notice;
@@ -24,6 +25,7 @@ public:
     engine::Ref<UI::Screens::CompleteLevelScreen> completeLevelScreen;
     engine::Ref<UI::Screens::FailLevelScreen> failLevelScreen;
     engine::Ref<UI::Screens::SettingsScreen> settingsScreen;
+    engine::Ref<UI::Screens::PauseScreen> pauseScreen;  // optional: the panel over a paused level
     engine::Ref<UI::Elements::Notice> notice;  // optional: news for the player over every screen
 
     void Awake() override { SingletonBehaviour<UIManager>::Awake(); }

@@ -11,6 +11,7 @@
 #include "ui/screens/fail_level_screen.h"
 #include "ui/screens/game_screen.h"
 #include "ui/screens/main_screen.h"
+#include "ui/screens/pause_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/ui_manager.h"
 
@@ -26,6 +27,12 @@ UIService::UIService(Infrastructure::Managers::UIManager* uiManager,
 ::UI::Screens::GameScreen* UIService::GameScreen() const { return uiManager->gameScreen.Get(); }
 ::UI::Screens::CompleteLevelScreen* UIService::CompleteLevelScreen() const {
     return uiManager->completeLevelScreen.Get();
+}
+
+::UI::Screens::PauseScreen* UIService::PauseScreen() const { return uiManager->pauseScreen.Get(); }
+
+void UIService::ShowPauseScreen(bool shown) {
+    if (auto* pause = uiManager->pauseScreen.Get()) pause->Object().SetActive(shown);
 }
 
 void UIService::InitScreens() {
@@ -58,6 +65,7 @@ void UIService::HideAll() {
     uiManager->settingsScreen->Object().SetActive(false);
     uiManager->completeLevelScreen->Object().SetActive(false);
     uiManager->failLevelScreen->Object().SetActive(false);
+    ShowPauseScreen(false);
 }
 
 void UIService::ShowMainScreen() {

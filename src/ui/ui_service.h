@@ -13,6 +13,7 @@ class UIManager;
 namespace UI::Screens {
 class GameScreen;
 class CompleteLevelScreen;
+class PauseScreen;
 }  // namespace UI::Screens
 
 namespace Services::UI {
@@ -26,6 +27,8 @@ public:
 
     ::UI::Screens::GameScreen* GameScreen() const;
     ::UI::Screens::CompleteLevelScreen* CompleteLevelScreen() const;
+    /// The pause panel, or null when the scene has none.
+    ::UI::Screens::PauseScreen* PauseScreen() const;
 
     void HideAll();
     void ShowMainScreen();
@@ -37,6 +40,8 @@ public:
     void ShowFailLevelScreen();
     /// Shows settings over whatever is shown.
     void ShowSettingsScreen();
+    /// Shows or hides the pause panel over whatever is shown.
+    void ShowPauseScreen(bool shown);
     /// The in-game progress bar's value, clamped to [0, 1].
     void SetProgress(float value);
     void UpdateScore(int score);

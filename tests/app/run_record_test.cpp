@@ -44,3 +44,26 @@ TEST(RunRecord, EndlessOrAbsurdInputsAreRefusedWithTheFileNamed) {
     EXPECT_EQ(record.frames, 7200000);
     EXPECT_EQ(record.events.size(), 1u);
 }
+
+TEST(RunRecord, TheWindowLosingAndRegainingTheFocusIsKeptAndReadBack) {
+    TempDir dir;
+    using T = engine::InputEvent::Type;
+    app::RunRecord written;
+    written.events = {{4, {T::FocusLost, 0, {0, 0}, engine::Key::None}},
+                      {9, {T::KeyDown, 0, {0, 0}, engine::Key::Back}},
+                      {30, {T::FocusGained, 0, {0, 0}, engine::Key::None}},
+                      {31, {T::PointerDown, 0, {12.5f, 40}, engine::Key::None}}};
+    written.frames = 40;
+    const engine::Result<void> saved = written.Save(dir.Path("run.txt"));
+    ASSERT_TRUE(saved) << saved.Error();
+    app::RunRecord read;
+    const engine::Result<void> loaded = read.Load(dir.Path("run.txt"));
+    ASSERT_TRUE(loaded) << loaded.Error();
+    ASSERT_EQ(read.events.size(), written.events.size());
+    for (size_t i = 0; i < read.events.size(); ++i) {
+        EXPECT_EQ(read.events[i].frame, written.events[i].frame) << i;
+        EXPECT_EQ(read.events[i].event.type, written.events[i].event.type) << i;
+        EXPECT_EQ(read.events[i].event.key, written.events[i].event.key) << i;
+        EXPECT_EQ(read.events[i].event.position, written.events[i].event.position) << i;
+    }
+}

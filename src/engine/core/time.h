@@ -9,7 +9,8 @@ struct Time {
     float deltaTime = 0;           // scaled duration of the current frame
     float unscaledDeltaTime = 0;   // real duration of the current frame
     float fixedDeltaTime = 0.02f;  // duration of one physics step
-    float timeScale = 1;           // 0 pauses scaled time
+    float timeScale = 1;           // 0 stops scaled time
+    bool paused = false;           // the game is paused: scaled time stands still whatever timeScale says
     double time = 0;               // scaled time since the world started
     double unscaledTime = 0;       // unscaled time since the world started
     double fixedTime = 0;          // scaled time of the physics steps taken so far

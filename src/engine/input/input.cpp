@@ -12,7 +12,7 @@ constexpr const char* kKeyNames[] = {
     "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
     "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Escape", "Space",
     "Return", "Backspace", "Tab", "Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
-    "F8", "F9", "F10", "F11", "F12",
+    "F8", "F9", "F10", "F11", "F12", "Back",
 };
 static_assert(std::size(kKeyNames) == size_t(Key::Count));
 
@@ -114,6 +114,13 @@ void Input::Apply(const InputEvent& e) {
         case T::Resize:
             SetScreenSize(int(e.position.x), int(e.position.y));
             break;
+        case T::FocusLost:
+            focused_ = false;
+            focusLost_ = true;
+            break;
+        case T::FocusGained:
+            focused_ = true;
+            break;
     }
 }
 
@@ -127,6 +134,7 @@ void Input::OnFrameBegin(float dt) {
     }
     std::fill(std::begin(keyDown_), std::end(keyDown_), false);
     std::fill(std::begin(keyUp_), std::end(keyUp_), false);
+    focusLost_ = false;
 
     if (!scheduled_.empty()) {
         // The next frame's events change places with last frame's emptied list, so that the
@@ -272,6 +280,18 @@ ScriptedInput& ScriptedInput::KeyPress(Key key) {
     At(cursor_, {InputEvent::Type::KeyDown, 0, {0, 0}, key});
     At(cursor_ + 1, {InputEvent::Type::KeyUp, 0, {0, 0}, key});
     cursor_ += 2;
+    return *this;
+}
+
+ScriptedInput& ScriptedInput::LoseFocus() {
+    Wait(0);
+    At(cursor_++, {InputEvent::Type::FocusLost, 0, {0, 0}, Key::None});
+    return *this;
+}
+
+ScriptedInput& ScriptedInput::GainFocus() {
+    Wait(0);
+    At(cursor_++, {InputEvent::Type::FocusGained, 0, {0, 0}, Key::None});
     return *this;
 }
 

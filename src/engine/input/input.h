@@ -24,6 +24,7 @@ enum class Key : uint8_t {
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     Escape, Space, Return, Backspace, Tab, Left, Right, Up, Down,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Back,  // a phone's Back button
     Count
 };
 
@@ -67,7 +68,7 @@ using FingerBuffer = std::array<const Finger*, kMaxFingers>;
 
 /// What a window or a script feeds into the input system.
 struct InputEvent {
-    enum class Type : uint8_t { PointerDown, PointerMove, PointerUp, Hover, KeyDown, KeyUp, Resize };
+    enum class Type : uint8_t { PointerDown, PointerMove, PointerUp, Hover, KeyDown, KeyUp, Resize, FocusLost, FocusGained };
     Type type = Type::Hover;
     int finger = 0;              // pointer events: 0 for the mouse, touches from 1
     Vector2 position{0, 0};      // pointer events: pixels, bottom-left; Resize: width, height
@@ -96,6 +97,11 @@ public:
     ScriptedInput& Tap(Vector2 position, int finger = 0);
     /// Key down on one frame, up on the next.
     ScriptedInput& KeyPress(Key key);
+    /// The window loses the focus on the next free frame (another window came in front, a phone
+    /// went to its home screen).
+    ScriptedInput& LoseFocus();
+    /// The window has the focus again on the next free frame.
+    ScriptedInput& GainFocus();
     /// Lets `frames` frames pass with nothing new.
     ScriptedInput& Wait(int frames);
     /// Frame offset (from the next frame) where the next scripted action goes.
@@ -136,6 +142,12 @@ public:
     bool GetKeyDown(Key key) const { return keyDown_[size_t(key)]; }
     /// Released this frame.
     bool GetKeyUp(Key key) const { return keyUp_[size_t(key)]; }
+
+    // ---- Focus ----
+    /// False while the window has lost the focus (always true headless unless a script says so).
+    bool Focused() const { return focused_; }
+    /// The focus went away during the events of this frame (even if it came back in them).
+    bool FocusLost() const { return focusLost_; }
 
     // ---- Screen ----
     int ScreenWidth() const { return screenWidth_; }
@@ -179,6 +191,10 @@ public:
     void SetEventObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
     /// Decides whether a press at a screen point starts over a UI raycast target; set by the UI.
     void SetGuiHitTest(std::function<bool(Vector2)> hitTest) { guiHitTest_ = std::move(hitTest); }
+    /// Escape and Back belong to the game (it pauses or quits on them itself); without this the
+    /// window quits on them.
+    void ClaimBackKeys(bool claimed) { backKeysClaimed_ = claimed; }
+    bool BackKeysClaimed() const { return backKeysClaimed_; }
 
 private:
     void Apply(const InputEvent& e);
@@ -194,6 +210,8 @@ private:
     std::function<void(const InputEvent&)> observer_;
     Vector2 pointerPosition_{0, 0};
     bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false, pointerOverGui_ = false;
+    bool focused_ = true, focusLost_ = false;
+    bool backKeysClaimed_ = false;
     bool keyHeld_[size_t(Key::Count)] = {};
     bool keyDown_[size_t(Key::Count)] = {};
     bool keyUp_[size_t(Key::Count)] = {};

@@ -101,6 +101,7 @@ Key MapKey(SDL_Keycode k) {
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
+        case SDLK_AC_BACK: return Key::Back;
         default: return Key::None;
     }
 }
@@ -292,8 +293,14 @@ bool Platform::PumpEvents(World& world) {
             case SDL_QUIT: world.RequestQuit(); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focused_ = false;
+                        input.Push({T::FocusLost, 0, {0, 0}, Key::None});
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focused_ = true;
+                        input.Push({T::FocusGained, 0, {0, 0}, Key::None});
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN: visible_ = false; break;
                     case SDL_WINDOWEVENT_RESTORED:
@@ -309,13 +316,25 @@ bool Platform::PumpEvents(World& world) {
                     default: break;
                 }
                 break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-#ifndef __EMSCRIPTEN__
-                if (e.key.keysym.sym == SDLK_ESCAPE) world.RequestQuit();  // a page is closed by the browser
-#endif
-                input.Push({T::KeyDown, 0, {0, 0}, MapKey(e.key.keysym.sym)});
+            // A phone going to its home screen: the game sees the focus go, and draws nothing
+            // until it is back.
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (focused_) input.Push({T::FocusLost, 0, {0, 0}, Key::None});
+                focused_ = false;
+                visible_ = false;
                 break;
+            case SDL_APP_DIDENTERFOREGROUND: visible_ = true; break;
+            case SDL_KEYDOWN: {
+                if (e.key.repeat) break;
+                const Key key = MapKey(e.key.keysym.sym);
+                // A game that handles Escape and Back itself pauses or quits on them. A page is
+                // closed by the browser.
+#ifndef __EMSCRIPTEN__
+                if ((key == Key::Escape || key == Key::Back) && !input.BackKeysClaimed()) world.RequestQuit();
+#endif
+                input.Push({T::KeyDown, 0, {0, 0}, key});
+                break;
+            }
             case SDL_KEYUP: input.Push({T::KeyUp, 0, {0, 0}, MapKey(e.key.keysym.sym)}); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -42,8 +42,9 @@ public:
     /// the window's size and the GUI pass. The world must be destroyed before this platform.
     Result<void> Attach(World& world);
 
-    /// Moves the window's events into the world's input. Closing the window or pressing
-    /// Escape asks the world to quit; resizes update the screen size. True when any event came
+    /// Moves the window's events into the world's input (the focus going and coming back too).
+    /// Closing the window asks the world to quit, and so do Escape and Back unless the game
+    /// claimed them (Input::ClaimBackKeys); resizes update the screen size. True when any event came
     /// (a person did something, or the window changed).
     bool PumpEvents(World& world);
     /// False while the window has lost the keyboard focus.

@@ -349,7 +349,9 @@ void World::Frame(float dt) {
         dt = 0;
     }
     time_.unscaledDeltaTime = dt;
-    time_.deltaTime = dt * time_.timeScale;
+    // A pause stops scaled time apart from timeScale, so that an effect restoring the time scale
+    // (the end of a slow-motion) cannot end a pause.
+    time_.deltaTime = time_.paused ? 0.0f : dt * time_.timeScale;
 
     for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFrameBegin(dt);
 

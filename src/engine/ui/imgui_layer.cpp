@@ -63,6 +63,11 @@ bool UsableFont(const std::vector<char>& ttf) {
 
 }  // namespace
 
+namespace {
+// Latin-1 and the typographic punctuation (dashes, quotes, the ellipsis) the texts use.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
+}  // namespace
+
 struct ImGuiFontBake::Result {
     std::string fontFile;
     std::unique_ptr<ImGuiLayer::Fonts> fonts;
@@ -83,6 +88,7 @@ struct ImGuiFontBake::Result {
         } else {
             ImFontConfig cfg;
             cfg.FontDataOwnedByAtlas = false;
+            cfg.GlyphRanges = kGlyphRanges;
             cfg.OversampleH = 2;
             cfg.OversampleV = 1;
             auto* data = fonts->ttf.data();

@@ -53,7 +53,9 @@ void CameraFollow::UpdateBorders() {
 }
 
 void CameraFollow::Update() {
-    if (!following) return;
+    // The easing below takes a share of the way each frame, whatever the frame's length: a frame
+    // with no game time (a pause) must not move the camera on.
+    if (!following || GetWorld().GetTime().deltaTime <= 0) return;
     engine::Transform& t = GetTransform();
     const engine::Vector3 p = t.Position();
     t.SetPosition(p + (Target() - p) * std::clamp(smooth, 0.0f, 1.0f));

@@ -96,6 +96,27 @@ TEST(Input, KeyIsReleasedOnExactlyOneFrame) {
     EXPECT_EQ(KeyFromName("nope"), Key::None);
 }
 
+TEST(Input, TheFocusGoesAndComesBackAsTheScriptSaysAndItsLossShowsForOneFrame) {
+    TestWorld tw;
+    EXPECT_TRUE(tw.Input().Focused());
+    tw.Script().LoseFocus().Wait(2).GainFocus();
+    tw.Step();
+    EXPECT_FALSE(tw.Input().Focused());
+    EXPECT_TRUE(tw.Input().FocusLost());
+    tw.Step();
+    EXPECT_FALSE(tw.Input().Focused());
+    EXPECT_FALSE(tw.Input().FocusLost());
+    tw.Step(2);
+    EXPECT_TRUE(tw.Input().Focused());
+    // Lost and back within one frame's events: the loss still shows.
+    tw.Input().Push({engine::InputEvent::Type::FocusLost, 0, {0, 0}, Key::None});
+    tw.Input().Push({engine::InputEvent::Type::FocusGained, 0, {0, 0}, Key::None});
+    tw.Step();
+    EXPECT_TRUE(tw.Input().FocusLost());
+    EXPECT_TRUE(tw.Input().Focused());
+    EXPECT_EQ(KeyFromName("Back"), Key::Back);
+}
+
 TEST(Input, ScreenSizeStartsAtTheWindowSize) {
     WorldOptions o;
     o.windowWidth = 720;

@@ -8,7 +8,10 @@
 #     base and the audio manager live in services/);
 #   - game and UI code include from the game flow only its state machine (flow/states/), which
 #     the level and the screens drive by entering states by type; the factory's interface, the
-#     project manager and the UI manager live in services/ and ui/.
+#     project manager and the UI manager live in services/ and ui/;
+#   - the newcomer automatic player's mind (app/newcomer.*) and what it is shown
+#     (app/screen_view.h) include nothing but each other, the engine's math and random
+#     generator, and the standard library: it can know no more of the game than the screen.
 # Usage: cmake -DROOT=<repository> -P tools/check-layers.cmake
 # Prints one line per broken include and fails when there is any.
 
@@ -46,6 +49,17 @@ foreach(file IN LISTS sources)
       string(SUBSTRING "${rel}" 0 ${owner_length} owner)
       if(NOT owner STREQUAL CMAKE_MATCH_1)
         report("${file}" "includes \"${target}\"; only ${CMAKE_MATCH_1} includes its internal/ headers")
+      endif()
+    endif()
+    if(rel MATCHES "^app/(newcomer\\.(h|cpp)|screen_view\\.h)$")
+      set(seen FALSE)
+      if(line MATCHES "\"" AND target MATCHES "^(app/newcomer\\.h|app/screen_view\\.h|engine/core/math\\.h|engine/core/random\\.h)$")
+        set(seen TRUE)
+      elseif(line MATCHES "<" AND NOT target MATCHES "/")
+        set(seen TRUE)
+      endif()
+      if(NOT seen)
+        report("${file}" "includes \"${target}\"; the newcomer sees only the screen: app/screen_view.h, engine/core/math.h, engine/core/random.h and the standard library")
       endif()
     endif()
     if(layer STREQUAL "engine")

@@ -61,6 +61,11 @@ TEST(LayerCheck, IncludesAcrossALayerFailAndNameTheFile) {
         {"src/game/level.cpp", "\"engine/physics/internal/physics_detail.h\""},
         {"src/engine/render/mesh.cpp", "\"engine/physics/internal/bullet_support.h\""},
         {"src/engine/physics_extra/joint.cpp", "\"engine/physics/internal/physics_detail.h\""},
+        {"src/app/newcomer.cpp", "\"engine/scene/world.h\""},
+        {"src/app/newcomer.h", "\"game/level.h\""},
+        {"src/app/newcomer.h", "\"app/perception.h\""},
+        {"src/app/screen_view.h", "\"engine/render/camera.h\""},
+        {"src/app/newcomer.cpp", "<glm/gtc/matrix_transform.hpp>"},
     };
     for (const auto& c : broken) {
         TempDir dir;
@@ -89,6 +94,10 @@ TEST(LayerCheck, EngineSourcesAndGameCodeOnEngineHeadersPass) {
     Write(dir, "src/services/audio/audio_service.cpp",
           "#include \"services/i_service.h\"\n#include \"engine/audio/audio_source.h\"\n");
     Write(dir, "src/flow/game.cpp", "#include \"services/audio/audio_manager.h\"\n#include \"flow/game.h\"\n");
+    Write(dir, "src/app/newcomer.cpp",
+          "#include \"app/newcomer.h\"\n#include <algorithm>\n#include \"app/screen_view.h\"\n"
+          "#include \"engine/core/math.h\"\n#include \"engine/core/random.h\"\n");
+    Write(dir, "src/app/screen_sensor.cpp", "#include \"app/screen_view.h\"\n#include \"engine/render/camera.h\"\n");
     const CheckRun run = RunCheck(dir.Path());
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }

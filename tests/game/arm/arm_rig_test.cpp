@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "game/arm/arm_elastic.h"
 #include "game/arm/arm_fixture.h"
@@ -93,6 +94,31 @@ TEST(ArmElastic, ASegmentOffSquareStopsTheStretchAndTheArmSlidesBackWhileTheFing
     f.tw.StepSeconds(1.0);
     EXPECT_NEAR(Extension(f), 0, 1e-3);
     EXPECT_TRUE(f.tw.Input().PointerHeld());
+}
+
+TEST(ArmElastic, TheArmsRootSegmentIsLeftOutOfTheSquareCheck) {
+    ArmFixture f;
+    f.tw.Step(5);
+    ArmElastic& elastic = f.Get<ArmElastic>(kUpperArm);
+    const Vector2 grab = f.Screen(f.Find("FistTarget").Position());
+    f.tw.Script().Press(grab).MoveTo({grab.x + 250, grab.y + 200}, 10);
+    f.tw.StepSeconds(0.4);
+    ASSERT_TRUE(elastic.IsCanTease());
+    // The upper arm (the root segment, with the first stabilizer) turns off square; everything
+    // below it keeps its pose, the flex axis and the stretched segment's stabilizer included.
+    engine::Transform& upper = f.Find(kUpperArm);
+    engine::Transform& lower = f.Find((std::string(kUpperArm) + "/LowerArm_L").c_str());
+    const engine::Quaternion lowerRotation = lower.Rotation();
+    const Vector3 lowerPosition = lower.Position();
+    upper.SetLocalRotation(upper.LocalRotation() * engine::Euler({35, 0, 0}));
+    lower.SetRotation(lowerRotation);
+    lower.SetPosition(lowerPosition);
+    ASSERT_GT(std::abs(engine::Angle(upper.Forward(), elastic._flexArm->Forward()) - 90.0f), 10.0f);
+    EXPECT_TRUE(elastic.IsCanTease()) << "only the segments below the root count";
+    // The same turn on the stretched segment does stop it.
+    engine::Transform& fake = f.Find(kFakeArm);
+    fake.SetLocalRotation(fake.LocalRotation() * engine::Euler({35, 0, 0}));
+    EXPECT_FALSE(elastic.IsCanTease());
 }
 
 TEST(ArmElastic, LiftingAnyFingerEndsTheStretchMode) {

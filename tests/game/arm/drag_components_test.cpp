@@ -152,6 +152,26 @@ TEST(PinchDragTranslateRigidbody, FollowsTheFingersMovementInOneStepBoundedToIts
     EXPECT_EQ(rig.body->GetComponent<engine::RigidBody>()->Velocity(), Vector3(0));
 }
 
+TEST(PinchDragTranslateRigidbody, APressThatStartsOnAButtonDragsNothing) {
+    PinchRig rig;
+    engine::SceneObject& canvas = rig.tw.Create("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    engine::SceneObject& b = rig.tw.Create("Button", &canvas.GetTransform());
+    b.AddComponent<engine::RectTransform>().sizeDelta = {4000, 4000};
+    b.AddComponent<engine::Image>();
+    b.AddComponent<engine::Button>();
+    rig.tw.Step();
+    engine::Transform& t = rig.body->GetTransform();
+    const Vector3 s = rig.camera->WorldToScreenPoint({0, 0, 0});
+    const float ppu = rig.camera->WorldToScreenPoint({1, 0, 0}).x - s.x;
+    rig.tw.Script().Press({s.x, s.y}).MoveTo({s.x + ppu, s.y}, 4);
+    rig.tw.Step(10);
+    EXPECT_FALSE(rig.drag->TargetSet()) << "the press is the button's";
+    EXPECT_NEAR(glm::distance(t.Position(), Vector3(0.0f)), 0, 1e-4);
+    rig.tw.Script().Release();
+    rig.tw.Step(2);
+}
+
 TEST(PinchDragTranslateRigidbody, DampingClosesAShareOfTheGapEachStep) {
     PinchRig rig;
     rig.drag->damping = 10;

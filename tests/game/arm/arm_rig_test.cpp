@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/arm/arm_elastic.h"
 #include "game/arm/arm_fixture.h"
@@ -121,6 +122,37 @@ TEST(ArmElastic, TheArmsRootSegmentIsLeftOutOfTheSquareCheck) {
     EXPECT_FALSE(elastic.IsCanTease());
 }
 
+TEST(ArmElastic, TheArmStretchesOverTimeAtARateSetByItsSpeed) {
+    // The extension after each frame of the same drag, with the arm stretching at `speed`.
+    auto stretch = [](float speed) {
+        ArmFixture f;
+        f.tw.Step(5);
+        ArmElastic& elastic = f.Get<ArmElastic>(kUpperArm);
+        elastic.elasticSpeedUp = speed;
+        const Vector2 grab = f.Screen(f.Find("FistTarget").Position());
+        f.tw.Script().Press(grab).MoveTo({grab.x + 250, grab.y + 200}, 10);
+        std::vector<float> out;
+        for (int i = 0; i < 90; ++i) {
+            f.tw.Step();
+            out.push_back(Extension(f));
+        }
+        return out;
+    };
+    const std::vector<float> slow = stretch(2), fast = stretch(4);
+    size_t first = 0;
+    while (first < slow.size() && slow[first] <= 1e-6f) ++first;
+    ASSERT_LT(first + 10, slow.size()) << "the arm never stretched";
+    // Not at once: a frame after it starts, the arm is a small part of the way out, and twice
+    // the speed covers about twice that.
+    EXPECT_LT(slow[first], 0.25f * slow.back());
+    EXPECT_NEAR(fast[first] / slow[first], 2.0f, 0.2f);
+    // Over the next frames it keeps growing, the faster arm ahead.
+    for (size_t i = first + 1; i < first + 10; ++i) {
+        EXPECT_GE(slow[i], slow[i - 1]) << i;
+        EXPECT_GT(fast[i], slow[i]) << i;
+    }
+}
+
 TEST(ArmElastic, LiftingAnyFingerEndsTheStretchMode) {
     ArmFixture f;
     f.tw.Step(5);
@@ -163,6 +195,32 @@ TEST(Stabilizer, TiltsItsSegmentBehindItsMotionAndSettlesBack) {
     }
     EXPECT_TRUE(overshot);
     EXPECT_NEAR(std::remainder(part.GetTransform().LocalEulerAngles().z, 360.0f), 0, 0.01f);
+}
+
+TEST(HandController, SinksOverTheSameNumberOfFramesAt60AsAt120Fps) {
+    // The hand's height after each frame once its goal drops, at a frame rate.
+    auto sink = [](int fps) {
+        TestWorld tw;
+        tw.Time().targetFrameRate = fps;
+        engine::SceneObject& hand = tw.Create("Hand");
+        hand.GetTransform().SetPosition({0, HandController::kHighHeight, 0});
+        auto& controller = hand.AddComponent<HandController>();
+        controller.yPos = HandController::kHighHeight;
+        tw.Step(3);
+        controller.yPos = HandController::kLowHeight;
+        std::vector<float> heights;
+        for (int i = 0; i < 200; ++i) {
+            tw.Step();
+            heights.push_back(hand.GetTransform().Position().y);
+        }
+        return heights;
+    };
+    const std::vector<float> at120 = sink(120), at60 = sink(60);
+    ASSERT_EQ(at120.size(), at60.size());
+    EXPECT_LT(at60[0], HandController::kHighHeight) << "it starts down at once";
+    EXPECT_GT(at60[0], HandController::kLowHeight) << "but does not snap";
+    for (size_t i = 0; i < at60.size(); ++i) EXPECT_NEAR(at60[i], at120[i], 1e-3) << "frame " << i;
+    EXPECT_NEAR(at60.back(), HandController::kLowHeight, 0.01f);
 }
 
 TEST(HandController, SinksInHeightZonesAndRisesOutsideThemSmoothly) {

@@ -73,6 +73,25 @@ TEST(PunchArm, AFistAtRestOrCreepingReadsItsForwardAxis) {
     EXPECT_NEAR(arm.Velocity().z, 0.15f, 1e-4);
 }
 
+TEST(PunchArm, ItsDirectionTurnsToTheTravelJustAboveItsThresholdAndNotJustBelow) {
+    for (const float share : {0.9f, 1.1f}) {
+        SCOPED_TRACE(share);
+        TestWorld tw;
+        tw.Time().targetFrameRate = 120;
+        engine::SceneObject& fist = tw.Create("Fist");
+        fist.GetTransform().SetRotation(engine::Euler({0, 90, 0}));  // facing +X
+        PunchArm& arm = fist.AddComponent<PunchArm>();
+        tw.Step(6);
+        for (int i = 0; i < 12; ++i) {
+            fist.GetTransform().Translate({0, 0, share * PunchArm::kDirectionTravel});
+            tw.Step();
+        }
+        const bool follows = share > 1;
+        EXPECT_NEAR(arm.Dir.z, follows ? 1 : 0, 1e-4);
+        EXPECT_NEAR(arm.Dir.x, follows ? 0 : 1, 1e-4);
+    }
+}
+
 TEST(PunchArm, TheFistNeverSkipsThroughAThinTriggerOrAThinBody) {
     for (bool trigger : {true, false}) {
         SCOPED_TRACE(trigger ? "trigger" : "dynamic body");

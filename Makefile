@@ -18,7 +18,9 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the game: the tests, benchmarks and fuzzers wait for `make test` and `make bench`.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target springfist
 	./$(BUILD_DIR)/springfist $(ARGS)
 
 test: build

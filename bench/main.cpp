@@ -74,6 +74,7 @@ struct Row {
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    explicit TableReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const std::string name = r.benchmark_name();
@@ -99,6 +100,50 @@ public:
     std::vector<Row> rows;
 };
 
+// The output flags of Google Benchmark, read the way the library reads them (its own flag
+// variables are not public): the environment first (BENCHMARK_FORMAT, BENCHMARK_COLOR,
+// BENCHMARK_COUNTERS_TABULAR), then the last `--flag=value` on the command line.
+struct OutputFlags {
+    std::string format = "console";
+    benchmark::ConsoleReporter::OutputOptions options = benchmark::ConsoleReporter::OO_None;
+};
+
+bool IsTrue(const std::string& v) {
+    return v == "1" || v == "true" || v == "TRUE" || v == "True" || v == "yes" || v == "YES" || v == "Yes" ||
+           v == "y" || v == "Y" || v == "t" || v == "T";
+}
+
+OutputFlags ReadOutputFlags(int argc, char** argv) {
+    auto fromEnv = [](const char* name, const char* fallback) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : fallback);
+    };
+    OutputFlags f;
+    f.format = fromEnv("BENCHMARK_FORMAT", "console");
+    std::string color = fromEnv("BENCHMARK_COLOR", "auto");
+    // The goal table's figures read best in columns: tabular unless asked otherwise.
+    std::string tabular = fromEnv("BENCHMARK_COUNTERS_TABULAR", "true");
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto take = [&](const char* flag, std::string& out) {
+            const std::string prefix = std::string("--") + flag + "=";
+            if (a.rfind(prefix, 0) == 0) out = a.substr(prefix.size());
+        };
+        take("benchmark_format", f.format);
+        take("benchmark_color", color);
+        take("benchmark_counters_tabular", tabular);
+    }
+    // "auto" colours a terminal only, as the library does.
+    const char* term = std::getenv("TERM");
+    const bool terminal = isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0;
+    const bool colored = color == "auto" ? terminal : IsTrue(color) || color == "force";
+    int options = benchmark::ConsoleReporter::OO_None;
+    if (colored) options |= benchmark::ConsoleReporter::OO_Color;
+    if (IsTrue(tabular)) options |= benchmark::ConsoleReporter::OO_Tabular;
+    f.options = benchmark::ConsoleReporter::OutputOptions(options);
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +157,7 @@ int main(int argc, char** argv) {
 
     // The game's log lines (level events, contact reports) would bury the figures.
     engine::Log::SetStderr(true, engine::LogType::Warning);
+    const OutputFlags flags = ReadOutputFlags(argc, argv);  // before Initialize takes the flags out
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {
@@ -127,7 +173,14 @@ int main(int argc, char** argv) {
     bench::RegisterAutoplayBenchmarks(bench::HeaviestThree());
     bench::RegisterWindowBenchmarks();
 
-    TableReporter reporter;
+    // The goal table follows the console's results only: with --benchmark_format=json or csv the
+    // library's own reporter writes stdout, and nothing else does.
+    if (flags.format != "console") {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    TableReporter reporter(flags.options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -97,7 +97,18 @@ void Level::StopGame() {
     StopEntities();
 }
 
+void Level::HitStop() {
+    engine::Time& time = GetWorld().GetTime();
+    time.timeScale = kHitStopScale;
+    hitStopUntil = time.unscaledTime + kHitStopSeconds;
+}
+
 void Level::Update() {
+    // The hit-stop is counted in real time, frame by frame: the same frames give the same stop.
+    if (hitStopUntil >= 0 && GetWorld().GetTime().unscaledTime >= hitStopUntil) {
+        GetWorld().GetTime().timeScale = 1;
+        hitStopUntil = -1;
+    }
     if (GetWorld().Get<engine::Input>().GetKeyUp(engine::Key::A)) Win();
     if (isPlay) {
         SendPosition(gameFactory->Player()->GetTransform().Position());
@@ -188,6 +199,7 @@ void Level::Restart() {
 }
 
 void Level::OnDestroy() {
+    if (hitStopUntil >= 0) GetWorld().GetTime().timeScale = 1;
     // A copy destroyed while still in play (a reset from the main screen, the game quitting)
     // reports that it was left.
     if (state == GameState::Play) {

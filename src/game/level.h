@@ -63,6 +63,11 @@ public:
     void RemoveEnemy(const Enemies::EnemyBehaviour& enemy);
     void Win();
     void Fail();
+    /// A short stop on a knock-out: time runs at `kHitStopScale` for `kHitStopSeconds` of real
+    /// time, then at its full rate again. A second knock-out during one restarts it.
+    void HitStop();
+    static constexpr float kHitStopScale = 0.1f;
+    static constexpr double kHitStopSeconds = 0.06;
     void Restart();
 
     int Number() const { return number; }
@@ -102,6 +107,7 @@ private:
     int number = 0;
     bool isPlay = false;
     bool isAccelerate = false;
+    double hitStopUntil = -1;  // unscaled time at which a running hit-stop ends
     GameState state = GameState::Play;
     engine::Tween tween;
     bool quitListened = false;

@@ -111,5 +111,8 @@ void ArmElastic::LateUpdate() {
         const engine::Vector3 s = parent ? parent->LossyScale() : engine::Vector3(1);
         auto inv = [](float v) { return std::abs(v) > 1e-6f ? 1.0f / v : 1.0f; };
         glove->SetLocalScale({inv(s.x), inv(s.y), inv(s.z)});
+        // The glove is drawn on the fist it stands for, wherever the bent and stretched arm
+        // happens to end: what a player sees is where the blows land.
+        if (_target) glove->SetPosition(_target->Position());
     }
 }

@@ -141,6 +141,8 @@ void EnemyBehaviour::HardPunch(engine::Vector3 hit) {
     if (CameraFollow* follow = level->GameFactory()->CameraFollow()) {
         if (CameraShaker* shaker = follow->shaker.Get()) shaker->ShakeHardPunch();
     }
+    // A knock-out is felt: the world stands nearly still for a moment.
+    level->HitStop();
 }
 
 void EnemyBehaviour::PropPunch(engine::Vector3) {}
@@ -260,7 +262,7 @@ void EnemyBehaviour::Awake() {
 
 void EnemyBehaviour::OnDestroy() {
     if (Level* owner = registeredIn.Get()) owner->RemoveEnemy(*this);
-    // Nothing here slows time, but a level unloaded mid-effect must never leave the game slowed.
+    // A level unloaded during a knock-out's hit-stop must never leave the game slowed.
     GetWorld().GetTime().timeScale = 1;
 }
 

@@ -104,7 +104,7 @@ TEST(Props, EveryKindFollowsTheContactRulesOfItsColumn) {
         Game::Enemies::EnemyBehaviour* enemy = nullptr;
         switch (c.contact) {
             case ArmTriggerHard: Swing(f.Arm(), Vector3(0, 0, 0.3f)); prop->OnTriggerEnter(f.FistTrigger()); break;
-            case ArmTriggerLight: Swing(f.Arm(), Vector3(0, 0, 0.1f)); prop->OnTriggerEnter(f.FistTrigger()); break;
+            case ArmTriggerLight: Swing(f.Arm(), Vector3(0, 0, 0.05f)); prop->OnTriggerEnter(f.FistTrigger()); break;
             // The fist's body strikes as it swings (a bullet is passed by a fist held still).
             case PunchHard:
                 Swing(f.Arm(), Vector3(0, 0, 0.3f));

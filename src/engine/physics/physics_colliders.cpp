@@ -109,7 +109,20 @@ void PhysicsImpl::PlaceOwnObject(ColliderState& s) {
     if (s.obj.inWorld) btWorld_->updateSingleAabb(s.own.get());
 }
 
-void TransformWatch::OnTransformChanged(Transform&) { impl->Queue(*this); }
+void TransformWatch::OnTransformChanged(Transform&) {
+    if (!impl->WritesBack(*this)) impl->Queue(*this);
+}
+
+bool PhysicsImpl::WritesBack(const TransformWatch& w) const {
+    // Our own write of the step's poses: a transform whose bodies all got their poses from this
+    // step has nothing for the next step to look at (their change counts are taken after the
+    // write). Static colliders and triggers on it, or a body not written, still follow it.
+    if (!writingBack_ || !w.movers.empty()) return false;
+    for (const BodyState* b : w.bodies) {
+        if (b->kinematic || b->posedStep != step_) return false;
+    }
+    return true;
+}
 
 void PhysicsImpl::Queue(TransformWatch& w) {
     if (w.queued) return;

@@ -220,7 +220,16 @@ void PhysicsImpl::SyncMover(ColliderState& s) {
 }
 
 void PhysicsImpl::WriteBack() {
-    for (BodyState* b : moved_) {
+    for (size_t i = 0; i < moved_.size(); ++i) {
+        // The bodies' records, their Bullet bodies and transforms lie all over memory: ask for
+        // them ahead of their turn, the record first and what it points to once it is there.
+        if (i + 8 < moved_.size()) __builtin_prefetch(moved_[i + 8]);
+        if (i + 4 < moved_.size()) {
+            const BodyState* ahead = moved_[i + 4];
+            __builtin_prefetch(&ahead->rb->getWorldTransform());
+            __builtin_prefetch(ahead->transform);
+        }
+        BodyState* b = moved_[i];
         if (b->writtenStep == step_ || b->kinematic) continue;
         b->writtenStep = step_;
         if (b->lastActiveStep != step_ - 1) woken_.push_back(b);
@@ -237,13 +246,13 @@ void PhysicsImpl::WriteBack() {
             // Never let a broken pose out of the simulation: back to the object's pose, at rest.
             Log::Error("{}: physics produced a non-finite pose; the body is reset to its object's pose at rest",
                        ObjectPath(b->body->Object()));
-            Transform& t = b->body->GetTransform();
+            Transform& t = *b->transform;
             b->rb->setLinearVelocity(btVector3(0, 0, 0));
             b->rb->setAngularVelocity(btVector3(0, 0, 0));
             Teleport(*b, t.Position(), t.Rotation(), false);
             continue;
         }
-        poseWrites_.push_back(PoseWrite{b, &b->body->GetTransform(), pos, rot});
+        poseWrites_.push_back(PoseWrite{b, b->transform, pos, rot});
     }
     // Bodies above others first (by depth, keeping the step's order among equals): a body written
     // after a body below it would carry that one off its pose, which would have to be written
@@ -259,8 +268,11 @@ void PhysicsImpl::WriteBack() {
         sortedWrites_[size_t(depthStarts_[size_t(w.body->depth)]++)] = WorldPose{w.transform, w.position, w.rotation};
         w.body->posedStep = step_;
     }
-    // In one batch: a bone is marked moved once, not once for every bone above it.
+    // In one batch: a bone is marked moved once, not once for every bone above it. Transforms
+    // holding only bodies written here need no look before the next step (WritesBack).
+    writingBack_ = true;
     Transform::SetPositionsAndRotations(sortedWrites_);
+    writingBack_ = false;
     poseWrites_.clear();
     // Dynamic bodies below a body that moved stay where physics has them.
     for (BodyState* b : moved_) {
@@ -270,11 +282,11 @@ void PhysicsImpl::WriteBack() {
             Vector3 pos;
             Quaternion rot;
             BodyPose(*d, pos, rot);
-            d->body->GetTransform().SetPositionAndRotation(pos, rot);
-            d->seenChange = d->body->GetTransform().ChangeCount();
+            d->transform->SetPositionAndRotation(pos, rot);
+            d->seenChange = d->transform->ChangeCount();
         }
     }
-    for (BodyState* b : moved_) b->seenChange = b->body->GetTransform().ChangeCount();
+    for (BodyState* b : moved_) b->seenChange = b->transform->ChangeCount();
 }
 
 // ---- Sweeps -------------------------------------------------------------------------------------

@@ -127,7 +127,14 @@ void Transform::SetPositionsAndRotations(std::span<const WorldPose> poses) {
     // chain: written one by one, each write would mark every bone below it again.
     static std::atomic<uint64_t> batches{0};
     const uint64_t batch = batches.fetch_add(1, std::memory_order_relaxed) + 1;
-    for (const WorldPose& w : poses) {
+    // The transforms lie all over memory: the next ones are asked for ahead of their turn.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        if (i + kAhead < poses.size()) {
+            const char* next = reinterpret_cast<const char*>(poses[i + kAhead].transform);
+            for (size_t line = 0; line < sizeof(Transform); line += 64) __builtin_prefetch(next + line, 1);
+        }
+        const WorldPose& w = poses[i];
         w.transform->SetLocalFromWorld(w.position, w.rotation);
         w.transform->MarkDirtyIn(batch);
     }

@@ -372,6 +372,8 @@ public:
     /// MovePosition or teleport waits).
     void Queue(TransformWatch& watch);
     void QueueSync(BodyState& body) { Queue(*body.watch); }
+    /// Whether `watch` is told of the step's write-back of poses to bodies that are all on it.
+    bool WritesBack(const TransformWatch& watch) const;
 
     /// A collider met by a sweep.
     struct SweepHit {
@@ -535,6 +537,7 @@ private:
     int64_t step_ = 0;
     double layerSeconds_ = 0;
     bool ragdollsDirty_ = false;
+    bool writingBack_ = false;                   // WriteBack is writing the step's poses
     bool descendantsDirty_ = true;
 
     // Per-step scratch, reused so that a steady step allocates nothing.

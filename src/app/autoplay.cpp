@@ -79,6 +79,12 @@ void AutoPlayer::BeforeFrame(engine::World& world) {
     Infrastructure::Game* game = FindGame(world);
     const bool playing = game && level && game->StateMachine->IsIn<Infrastructure::States::GamePlayState>() &&
                          level->IsPlay() && level->State() == Game::Level::GameState::Play && !world.GetTime().paused;
+    if (kind_ == PlayerKind::Newcomer && level != handLevel_.Get()) {
+        // A new copy of a level: nothing of it seen yet.
+        if (hand_.FingerDown()) world.Get<engine::Input>().Script().Release();
+        hand_.Reset();
+        handLevel_ = level;
+    }
     if (playing && skill_ > 0) {
         if (kind_ == PlayerKind::Newcomer) {
             PlayAsNewcomer(world, *level);
@@ -88,7 +94,13 @@ void AutoPlayer::BeforeFrame(engine::World& world) {
         return;
     }
     if (grip_ == Grip::Held || hand_.FingerDown()) world.Get<engine::Input>().Script().Release();
-    hand_.Reset();
+    hand_.Lift();
+    // Before the start tap (or while paused) the newcomer already sees the level on the screen:
+    // what it sees then it has reacted to by the time it plays.
+    if (kind_ == PlayerKind::Newcomer && skill_ > 0 && level && level->State() == Game::Level::GameState::Play &&
+        LookAtScreen(world, *level, view_)) {
+        hand_.See(view_, world.GetTime().unscaledTime);
+    }
     grip_ = Grip::Up;
     anchored_ = false;
     striking_ = chosen_ = nullptr;

@@ -51,6 +51,7 @@ private:
     PlayerKind kind_;
     NewcomerHand hand_;
     ScreenView view_;
+    engine::Ref<Game::Level> handLevel_;  // the level copy the newcomer's hand has seen
     double nextTapAt_ = 0;  // game seconds; taps wait for the screens' animations
 
     Grip grip_ = Grip::Up;

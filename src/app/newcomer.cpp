@@ -10,12 +10,10 @@ float NewcomerHand::Scale(const engine::Vector2& screen) {
 }
 
 void NewcomerHand::Reset() {
+    Lift();
     seen_.clear();
     nextTick_ = -1;
     placed_ = false;
-    down_ = false;
-    phase_ = Phase::Up;
-    target_ = 0;
 }
 
 bool NewcomerHand::Toward(const engine::Vector2& goal, float step) {
@@ -43,13 +41,23 @@ const DrawnThing* NewcomerHand::Choose(const ScreenView& view, double now) const
     return best;
 }
 
-FingerAction NewcomerHand::Update(const ScreenView& view, double now) {
+void NewcomerHand::Lift() {
+    down_ = false;
+    phase_ = Phase::Up;
+    target_ = 0;
+}
+
+void NewcomerHand::See(const ScreenView& view, double now) {
     // What is new on the screen is noticed now, and acted on only after the reaction time.
     for (const DrawnThing& t : view.things) {
         if (std::none_of(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.id == t.id; })) {
             seen_.push_back({t.id, now + kReactionSeconds + kReactionSpread * double(random_.Value())});
         }
     }
+}
+
+FingerAction NewcomerHand::Update(const ScreenView& view, double now) {
+    See(view, now);
     const float scale = Scale(view.size);
     if (!placed_) {
         finger_ = {view.size.x * 0.5f, view.size.y * 0.25f};  // where a thumb rests

@@ -40,6 +40,11 @@ public:
     /// Looks at the screen at game time `now` (seconds, every frame) and says what the finger
     /// does now: something only at its input ticks, 60 a second.
     FingerAction Update(const ScreenView& view, double now);
+    /// Only looks: notes what is new on the screen at game time `now`, as `Update` does, for a
+    /// screen it cannot play on yet (before the start tap, paused).
+    void See(const ScreenView& view, double now);
+    /// The finger comes up (whoever drives it lifts it); what was seen stays seen.
+    void Lift();
     /// A new level: nothing seen yet, the finger up (whoever drives it lifts it) and back at rest.
     void Reset();
 

@@ -88,6 +88,24 @@ TEST(Newcomer, ReactsAQuarterSecondAndUpToATenthMoreAfterAThreatAppears) {
     EXPECT_LE(*hi, 0.35 + 2.0 / 60 + 1e-9) << "a tick to notice, at most one more to get there";
     EXPECT_GT(*hi - *lo, 0.04) << "the random part differs from seed to seed";
 
+    // Seen before it could play (before the start tap): reacted to by the time it plays, and
+    // still reacted to after the finger was lifted (a pause).
+    {
+        NewcomerHand hand(4);
+        ScreenView v = Screen();
+        v.things.push_back({DrawnKind::Enemy, 8, {270, 240}});
+        hand.See(v, 0.0);
+        hand.See(v, 0.5);
+        const FingerAction a = hand.Update(v, 0.5);
+        EXPECT_EQ(a.kind, Kind::Press) << "at once: it has looked at it for half a second";
+        hand.Lift();
+        EXPECT_FALSE(hand.FingerDown());
+        const Played again = Play(hand, [&](double) { return v; }, 0.6, 0.65);
+        ASSERT_NE(First(again, Kind::Press), nullptr) << "a tick or two to aim again, no new reaction";
+        hand.Reset();  // a new level: seen anew
+        EXPECT_EQ(Play(hand, [&](double) { return v; }, 0.7, 0.9).acts.size(), 0u);
+    }
+
     // The same seed reacts the same.
     auto scene = [](double t) {
         ScreenView v = Screen();

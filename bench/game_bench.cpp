@@ -9,7 +9,7 @@
 #include "flow/states/game_state_machine.h"
 #include "flow/states/reset_state.h"
 #include "app/game_access.h"
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 #include "game/level.h"
 #include "services/data/progress.h"
 

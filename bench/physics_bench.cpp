@@ -31,7 +31,7 @@
 
 #include "bare_ragdoll_rest.h"
 #include "engine/physics/closest_point.h"
-#include "engine/assets/project_settings.h"
+#include "engine/scene/project_settings.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/assets/assets.h"
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 #include "engine/input/input.h"
 #include "engine/scene/world.h"
 

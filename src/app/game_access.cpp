@@ -1,6 +1,6 @@
 #include "app/game_access.h"
 
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/game.h"

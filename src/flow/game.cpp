@@ -1,6 +1,6 @@
 #include "flow/game.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "flow/managers/prefab_manager.h"
 #include "flow/states/boot_state.h"
 #include "services/audio/audio_manager.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene_object.h"

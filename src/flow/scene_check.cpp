@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/template.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/template.h"
+#include "engine/scene/type_registry.h"
 
 namespace Infrastructure {
 namespace {

@@ -1,6 +1,6 @@
 #include "game/trigger_counter.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 
 namespace Game {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/analytics/analytics.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "engine/scene/world.h"

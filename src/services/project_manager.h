@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "services/singleton_behaviour.h"
 
 namespace Infrastructure::Managers {

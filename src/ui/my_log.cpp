@@ -1,6 +1,6 @@
 #include "ui/my_log.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 

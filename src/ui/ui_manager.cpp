@@ -2,7 +2,7 @@
 
 #include "ui/ui_manager.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "ui/elements/notice.h"
 #include "ui/screens/complete_level_screen.h"
 #include "ui/screens/fail_level_screen.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "services/singleton_behaviour.h"
 
 namespace UI::Screens {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "services/singleton_behaviour.h"
 #include "test_world.h"
 

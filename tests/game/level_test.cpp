@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "flow/states/game_fail_state.h"
 #include "flow/states/game_idle_state.h"
 #include "flow/states/game_play_state.h"

@@ -11,8 +11,9 @@
 #include <sstream>
 
 #include "engine/assets/content_file.h"
-#include "engine/assets/template.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/template.h"
+#include "engine/scene/type_registry.h"
+#include "engine/scene/world.h"
 #include "engine/core/log.h"
 
 namespace fs = std::filesystem;
@@ -372,6 +373,11 @@ Assets::Assets(std::string contentDir) {
 }
 
 Assets::~Assets() = default;
+
+std::unique_ptr<Content> OpenContent(const std::string& contentDir) { return std::make_unique<Assets>(contentDir); }
+
+// The world holds its content as the scene's interface; the assets are what engine/assets put there.
+Assets& World::GetAssets() { return static_cast<Assets&>(GetContent()); }
 
 std::string Assets::ContentPath(std::string_view relative) const { return (fs::path(contentDir_) / relative).string(); }
 

@@ -11,11 +11,6 @@ namespace fs = std::filesystem;
 
 namespace engine {
 
-std::string ShortForMessage(std::string_view text, size_t keep) {
-    if (text.size() <= keep + 20) return std::string(text);
-    return std::string(text.substr(0, keep)) + "... (" + std::to_string(text.size()) + " characters)";
-}
-
 Result<std::string> ReadContentFile(const std::string& path, const std::string& label, size_t maxBytes) {
     using R = Result<std::string>;
     const std::string& name = label.empty() ? path : label;
@@ -162,20 +157,6 @@ Result<Value> ParseJsonText(std::string_view text, const std::string& label) {
     }
     if (!ok) return Result<Value>::Fail(label + ": bad JSON: " + builder.Error());
     return builder.Take();
-}
-
-bool IsContentRelativePath(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
-    if (name.find('\0') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return true;
 }
 
 }  // namespace engine

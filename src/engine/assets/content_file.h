@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/assets/value.h"
+#include "engine/core/content_names.h"
+#include "engine/scene/value.h"
 #include "engine/core/result.h"
 
 namespace engine {
@@ -21,9 +22,6 @@ inline constexpr float kMaxPositionUnits = 1.0e6f;
 /// Arrays and objects nested deeper than this are refused (content nests about 20 deep).
 inline constexpr int kMaxJsonDepth = 256;
 
-/// `text` as a message shows it: whole when short, else its start and how long it is, so that a
-/// runaway name in content cannot fill the log.
-std::string ShortForMessage(std::string_view text, size_t keep = 80);
 
 /// The whole file at `path`, at most `maxBytes` long. Folders, unreadable files and files that
 /// are too large (or endless, like /dev/zero) are errors starting with `label` (the path when empty).
@@ -34,8 +32,5 @@ Result<std::string> ReadContentFile(const std::string& path, const std::string& 
 /// large for a double and nesting deeper than kMaxJsonDepth are errors starting with `label`.
 Result<Value> ParseJsonText(std::string_view text, const std::string& label);
 
-/// True when `relative` names a path inside the content folder: not absolute, no "..", ".",
-/// empty or backslash parts.
-bool IsContentRelativePath(std::string_view relative);
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/result.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/physics/internal/physics_detail.h"
 
 namespace engine {

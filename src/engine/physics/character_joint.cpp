@@ -1,6 +1,6 @@
 #include "engine/physics/character_joint.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/physics/internal/physics_detail.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"

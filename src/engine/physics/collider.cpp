@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/physics/internal/physics_detail.h"
 #include "engine/physics/physics_world.h"

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/assets/project_settings.h"
+#include "engine/scene/project_settings.h"
 #include "engine/core/log.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/assets/project_settings.h"
+#include "engine/scene/project_settings.h"
 #include "engine/core/log.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"

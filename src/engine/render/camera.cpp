@@ -5,7 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_object.h"

@@ -1,6 +1,6 @@
 #include "engine/render/mesh_renderer.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"

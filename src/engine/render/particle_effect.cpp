@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/project_settings.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/project_settings.h"
+#include "engine/scene/type_registry.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"

@@ -1,6 +1,6 @@
 #include "engine/scene/scene_object.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 

@@ -1,4 +1,4 @@
-// Building: a checked template (see engine/assets/template.h) becomes a tree of scene objects.
+// Building: a checked template (see engine/scene/template.h) becomes a tree of scene objects.
 // The tree is built with callbacks held back; World::Instantiate delivers Awake and OnEnable.
 
 #include "engine/scene/template_builder.h"
@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/template.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/content.h"
+#include "engine/scene/project_settings.h"
+#include "engine/scene/template.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 
@@ -20,7 +21,7 @@ namespace {
 struct BuildContext : FieldContext {
     SceneObject* scope = nullptr;
     std::vector<std::function<void()>>* fixups = nullptr;
-    Assets* assets = nullptr;
+    Content* content = nullptr;
 
     bool Checking() const override { return false; }
     FieldResult ResolveRef(const std::string& path, const TypeDesc* type, const char*,
@@ -48,14 +49,14 @@ struct BuildContext : FieldContext {
         return {};
     }
     FieldResult LoadTemplate(const std::string& name, TemplateRef& out) override {
-        auto r = assets->Load(name);
+        auto r = content->Load(name);
         if (!r) return FieldError{"", r.Error()};
         out.tmpl = r.Value();
         out.name = name;
         return {};
     }
-    int LayerByName(const std::string& name) const override { return assets->Project().NameToLayer(name); }
-    std::string ContentPath(const std::string& relative) const override { return assets->ContentPath(relative); }
+    int LayerByName(const std::string& name) const override { return content->Project().NameToLayer(name); }
+    std::string ContentPath(const std::string& relative) const override { return content->ContentPath(relative); }
 };
 
 struct PendingFields {
@@ -88,7 +89,7 @@ void ApplyFields(World& world, std::vector<PendingFields>& pending) {
     std::vector<std::function<void()>> fixups;
     BuildContext ctx;
     ctx.fixups = &fixups;
-    ctx.assets = &world.GetAssets();
+    ctx.content = &world.GetContent();
     for (const auto& p : pending) {
         ctx.scope = p.scope;
         for (const auto& [field, value] : p.def->fields) {
@@ -145,7 +146,7 @@ std::vector<SceneObject*> BuildScene(World& world, const Template& scene) {
         }
     } ctx;
     ctx.fixups = &fixups;
-    ctx.assets = &world.GetAssets();
+    ctx.content = &world.GetContent();
     ctx.roots = &roots;
     for (const auto& p : pending) {
         // Objects inside placed instances resolve within the instance; others among the roots.
@@ -158,7 +159,7 @@ std::vector<SceneObject*> BuildScene(World& world, const Template& scene) {
             if (inInstance) {
                 BuildContext inner;
                 inner.fixups = &fixups;
-                inner.assets = &world.GetAssets();
+                inner.content = &world.GetContent();
                 inner.scope = p.scope;
                 r = f->read(owner->fromComponent(p.component), value, inner);
             } else {

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/type_registry.h"
-#include "engine/assets/template.h"
+#include "engine/scene/type_registry.h"
+#include "engine/scene/template.h"
 #include "engine/core/assert.h"
 #include "engine/core/block_pool.h"
 #include "engine/core/log.h"
+#include "engine/scene/content.h"
+#include "engine/scene/project_settings.h"
 #include "engine/scene/quit_notice.h"
 #include "engine/scene/template_builder.h"
 
@@ -32,8 +33,8 @@ void InsertOrdered(std::vector<Component*>& list, Component* c) {
 
 World::World(WorldOptions options) : options_(std::move(options)) {
     scene_ = std::make_unique<Scene>(*this);
-    assets_ = std::make_unique<Assets>(options_.contentDir);
-    time_.fixedDeltaTime = assets_->Project().fixedStep;
+    content_ = OpenContent(options_.contentDir);
+    time_.fixedDeltaTime = content_->Project().fixedStep;
 }
 
 World::~World() {
@@ -48,7 +49,7 @@ World::~World() {
     while (!ownedSystems_.empty()) ownedSystems_.pop_back();
 }
 
-const ProjectSettings& World::Project() const { return assets_->Project(); }
+const ProjectSettings& World::Project() const { return content_->Project(); }
 
 void World::BeginBuilding(std::type_index key) {
     if (std::find(building_.begin(), building_.end(), key) != building_.end()) {
@@ -408,11 +409,11 @@ SceneObject& World::Instantiate(const Template& tmpl, Transform* parent) {
 bool World::LoadScene(const std::string& path) {
     // The scene's layers and tags come from the project file: with a broken one, the first error
     // would otherwise be some scene object's layer, blaming the wrong file.
-    if (assets_->ProjectBroken()) {
-        Log::Error("{}", assets_->ProjectError());
+    if (content_->ProjectBroken()) {
+        Log::Error("{}", content_->ProjectError());
         return false;
     }
-    auto loaded = assets_->LoadSceneFile(path);
+    auto loaded = content_->LoadSceneFile(path);
     if (!loaded) {
         Log::Error("{}", loaded.Error());
         return false;

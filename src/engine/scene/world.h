@@ -19,6 +19,7 @@
 namespace engine {
 
 class Assets;
+class Content;
 struct Template;
 struct ProjectSettings;
 
@@ -86,7 +87,11 @@ public:
     const Time& GetTime() const { return time_; }
     /// The shared seedable generator of this world.
     Random& GetRandom() { return random_; }
-    Assets& GetAssets() { return *assets_; }
+    /// What the world loads from (the scene's view of its assets).
+    Content& GetContent() { return *content_; }
+    /// The world's assets: the content folder, project settings and template cache (defined by
+    /// engine/assets, which provides the content).
+    Assets& GetAssets();
     const ProjectSettings& Project() const;
 
     /// The system of type T, created (with `T(World&)`) on first use. A constructor that asks for
@@ -173,7 +178,7 @@ private:
     Time time_;
     Random random_;
     std::unique_ptr<Scene> scene_;
-    std::unique_ptr<Assets> assets_;
+    std::unique_ptr<Content> content_;
     std::unordered_map<std::type_index, System*> systems_;
     std::vector<std::unique_ptr<System>> ownedSystems_;  // in creation order; destroyed newest first
     std::vector<System*> systemOrder_;                   // by Order(), for the phase hooks

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 

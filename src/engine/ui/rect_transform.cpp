@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/assets/assets.h"
-#include "engine/assets/template.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/template.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/world.h"
 #include "flow/managers/prefab_manager.h"
 #include "game/level.h"

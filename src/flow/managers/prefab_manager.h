@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/result.h"
 #include "services/singleton_behaviour.h"
 

@@ -1,6 +1,6 @@
 #include "game/arm/constrain_controller.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/input/axis_constraint.h"
 #include "engine/input/local_position_constraint.h"
 #include "engine/scene/scene_object.h"

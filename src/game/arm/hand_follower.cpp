@@ -1,6 +1,6 @@
 #include "game/arm/hand_follower.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

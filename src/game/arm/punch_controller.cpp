@@ -1,6 +1,6 @@
 #include "game/arm/punch_controller.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/ray.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"

@@ -1,7 +1,7 @@
 #include "game/arm/spring_controller.h"
 
 #include "engine/anim/spring_to_target.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/math.h"
 #include "engine/scene/ref.h"
 #include "game/enemies/i_bullet_target.h"

@@ -1,6 +1,6 @@
 #include "game/enemies/enemy_trigger.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 
 namespace Game::Enemies {
 

@@ -1,6 +1,6 @@
 #include "game/physics/collider_controller.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/transform.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"

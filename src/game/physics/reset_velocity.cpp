@@ -1,6 +1,6 @@
 #include "game/physics/reset_velocity.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "game/physics/own_body.h"
 
 void ResetVelocity::Describe(engine::TypeInfo<ResetVelocity>&) {}

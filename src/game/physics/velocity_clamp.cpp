@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "game/physics/own_body.h"
 
 void VelocityClamp::Describe(engine::TypeInfo<VelocityClamp>& t) {

@@ -1,6 +1,6 @@
 #include "game/physics/velocity_move.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/physics/own_body.h"

@@ -1,7 +1,7 @@
 #include "game/player/player.h"
 
 #include "engine/anim/animator.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"

@@ -1,6 +1,6 @@
 #include "game/player/player_move.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 

@@ -1,6 +1,6 @@
 #include "game/player/speed_controller.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "game/player/player.h"
 #include "game/trigger_counter.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/assets/project_settings.h"
+#include "engine/scene/project_settings.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_tweens.h"

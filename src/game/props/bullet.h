@@ -3,7 +3,7 @@
 // the player's body, and can be punched back by the arm: straight back when the fist's trigger
 // meets it, mirrored and turned towards the nearest enemy ahead when the fist's body strikes it.
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/math.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"

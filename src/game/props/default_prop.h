@@ -2,7 +2,7 @@
 // The plain prop: a crate that flies when punched and gives feedback at most once per shared
 // cooldown, however many crates are struck at once.
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/ref.h"
 #include "game/props/prop_behaviour.h"
 

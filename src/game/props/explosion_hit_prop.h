@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/layer_mask.h"
 #include "engine/scene/ref.h"

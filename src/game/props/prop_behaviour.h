@@ -3,7 +3,7 @@
 // another prop, a hit on an enemy or on the player, an explosion nearby). The dispatchers here
 // decide which event a contact is; each kind of prop decides what the event does.
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/math.h"
 #include "engine/scene/ref.h"
 #include "game/entity_contracts.h"

@@ -1,6 +1,6 @@
 #include "services/audio/audio_manager.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 
 namespace Infrastructure::Managers {
 

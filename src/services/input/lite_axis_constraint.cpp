@@ -1,6 +1,6 @@
 #include "services/input/lite_axis_constraint.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/transform.h"
 
 namespace Services::Input {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/transform.h"
 
 namespace Services::Input {

@@ -1,6 +1,6 @@
 #include "services/timer/timer.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/world.h"
 
 namespace Services::Timer {

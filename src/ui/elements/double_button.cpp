@@ -1,6 +1,6 @@
 #include "ui/elements/double_button.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/math.h"
 #include "engine/ui/button.h"
 #include "ui/ui_effector.h"

@@ -1,6 +1,6 @@
 #include "ui/elements/level_hint.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "ui/ui_effector.h"

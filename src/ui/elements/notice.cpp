@@ -1,6 +1,6 @@
 #include "ui/elements/notice.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/fail_level_screen.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "game/game_events.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/tween/tween.h"

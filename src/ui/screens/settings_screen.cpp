@@ -1,6 +1,6 @@
 #include "ui/screens/settings_screen.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "services/audio/audio_service.h"
 #include "services/haptic/haptic_service.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/assets/assets.h"
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "test_world.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
-#include "engine/assets/template.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/template.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"

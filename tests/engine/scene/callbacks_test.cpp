@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../physics/physics_test_util.h"
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "test_world.h"
 

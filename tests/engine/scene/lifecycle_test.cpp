@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "test_world.h"

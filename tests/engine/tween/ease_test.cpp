@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/tween/ease.h"
 
 using namespace engine;

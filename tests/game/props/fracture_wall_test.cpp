@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"

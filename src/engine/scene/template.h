@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/value.h"
+#include "engine/scene/value.h"
 #include "engine/core/math.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/assets/value.h"
+#include "engine/scene/value.h"
 
 #include <fmt/format.h>
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets/value.h"
+#include "engine/scene/value.h"
 #include "engine/core/event.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/math.h"

@@ -1,11 +1,11 @@
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <filesystem>
 
-#include "engine/assets/content_file.h"
+#include "engine/core/content_names.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 

@@ -1,6 +1,6 @@
 #include "ui/screens/pause_screen.h"
 
-#include "engine/assets/type_registry.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/text.h"
 
 namespace UI::Screens {

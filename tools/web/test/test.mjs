@@ -110,17 +110,35 @@ function textCrossings(d, w, h, [y0, y1]) {
   return best;
 }
 
-// The glove: the centre of the deep red pixels in the lower half of the screen (the enemies
-// stand further up the road at the start).
+// The glove: a round blob of deep red in the lower half of the screen (the enemies' red bodies
+// are tall). Each blob of touching red pixels is measured; the glove is the largest one about
+// as wide as high that fills its box as a disc does. Null while none is seen whole.
 function gloveAt(d, w, h) {
-  let sx = 0, sy = 0, n = 0;
-  for (let y = Math.floor(h * 0.45); y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      const i = (y * w + x) * 4, r = d[i], g = d[i + 1], b = d[i + 2];
-      if (r > 120 && r > 2 * g + 40 && r > 2 * b + 40) { sx += x; sy += y; n++; }
+  const top = Math.floor(h * 0.3);
+  const red = (x, y) => { const i = (y * w + x) * 4; return d[i] > 120 && d[i] > 2 * d[i + 1] + 40 && d[i] > 2 * d[i + 2] + 40; };
+  const seen = new Uint8Array(w * h);
+  let best = null;
+  for (let y0 = top; y0 < h; y0++) {
+    for (let x0 = 0; x0 < w; x0++) {
+      if (seen[y0 * w + x0] || !red(x0, y0)) continue;
+      const stack = [[x0, y0]];
+      seen[y0 * w + x0] = 1;
+      let n = 0, sx = 0, sy = 0, minX = x0, maxX = x0, minY = y0, maxY = y0;
+      while (stack.length) {
+        const [x, y] = stack.pop();
+        n++; sx += x; sy += y;
+        minX = Math.min(minX, x); maxX = Math.max(maxX, x); minY = Math.min(minY, y); maxY = Math.max(maxY, y);
+        for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]]) {
+          if (nx < 0 || ny < top || nx >= w || ny >= h || seen[ny * w + nx] || !red(nx, ny)) continue;
+          seen[ny * w + nx] = 1;
+          stack.push([nx, ny]);
+        }
+      }
+      const bw = maxX - minX + 1, bh = maxY - minY + 1, aspect = bw / bh, fill = n / (bw * bh);
+      if (n > 150 && aspect > 0.7 && aspect < 1.4 && fill > 0.6 && (!best || n > best.n)) best = { x: sx / n, y: sy / n, n };
     }
   }
-  return n ? { x: sx / n, y: sy / n, n } : null;
+  return best;
 }
 
 // The share of deep red pixels in a square of 2r around each point of `at`: the largest.
@@ -138,6 +156,18 @@ function redAround(d, w, h, { at, r }) {
     best = Math.max(best, all ? red / all : 0);
   }
   return best;
+}
+
+// The centre of the deep red pixels inside a box (the glove where the drag took it).
+function redIn(d, w, h, { x0, y0, x1, y1 }) {
+  let sx = 0, sy = 0, n = 0;
+  for (let y = Math.max(0, Math.round(y0)); y < Math.min(h, Math.round(y1)); y++) {
+    for (let x = Math.max(0, Math.round(x0)); x < Math.min(w, Math.round(x1)); x++) {
+      const i = (y * w + x) * 4, r = d[i], g = d[i + 1], b = d[i + 2];
+      if (r > 120 && r > 2 * g + 40 && r > 2 * b + 40) { sx += x; sy += y; n++; }
+    }
+  }
+  return n ? { x: sx / n, y: sy / n, n } : null;
 }
 
 const server = await startServer({ dir: opts.dir });
@@ -170,43 +200,63 @@ try {
 
     // The tap, then at once the drag: left alone, the runner is hit within a few seconds.
     const topBefore = await measureShot(page, mainShot, textCrossings, [0.02, 0.08]);
-    await page.touchscreen.tap(PHONE.width / 2, PHONE.height * 0.6);
+    const audio = () => page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+    const audioBefore = await audio();
+    await page.touchscreen.tap(Math.round(PHONE.width / 2), Math.round(PHONE.height * 0.6));
     await page.waitForTimeout(300);
     const playShot = await page.screenshot({ path: join(opts.shots, 'level1.png') });
+    if (process.env.DEBUG_DRAG) console.log('tap->shot', Date.now());
     // A drag from the glove up and to the left (the arm's side): the glove leaves the pixels
     // where it was and goes after the finger. Quickly: left alone, the runner is hit within a
     // few seconds of the start.
     let glove = null, gloveShot = playShot;
-    for (let i = 0; i < 8; i++) {  // the glove swings as the runner starts: a picture that shows it
+    for (let i = 0; i < 8; i++) {  // the glove swings as the runner starts: a picture that shows it whole
       glove = await measureShot(page, gloveShot, gloveAt);
-      if (glove && glove.n > 30) break;
+      if (glove) break;
       await page.waitForTimeout(50);
       gloveShot = await page.screenshot();
     }
-    if (check('the glove shows on the screen', glove !== null && glove.n > 30, glove ? `${glove.n} red pixels` : 'none')) {
+    if (check('the glove shows on the screen', glove !== null, glove ? `${glove.n} red pixels` : 'none')) {
       const cdp = await browser.newCDPSession(page);
       const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
-      const from = { x: glove.x, y: glove.y }, to = { x: Math.max(20, glove.x - 80), y: glove.y - 80 };
-      await touch('touchStart', from.x, from.y);
-      for (let i = 1; i <= 8; i++) {
-        await touch('touchMove', from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-        await page.waitForTimeout(25);
+      // Whole pixels: Chromium drops a touch that starts between them. A drag that starts while
+      // the main screen is still fading out is the screen's: it is tried again, up to three times.
+      let result = '';
+      for (let attempt = 1; attempt <= 3; attempt++) {
+        const from = { x: Math.round(glove.x), y: Math.round(glove.y) }, to = { x: Math.max(20, from.x - 80), y: from.y - 80 };
+        await touch('touchStart', from.x, from.y);
+        for (let i = 1; i <= 8; i++) {
+          await touch('touchMove', Math.round(from.x + (to.x - from.x) * i / 8), Math.round(from.y + (to.y - from.y) * i / 8));
+          await page.waitForTimeout(25);
+        }
+        await page.waitForTimeout(250);
+        const during = await page.screenshot({ path: join(opts.shots, attempt === 1 ? 'drag.png' : `drag-${attempt}.png`) });
+        await touch('touchEnd');
+        const there = await measureShot(page, gloveShot, redAround, { at: [from], r: 6 });
+        const gone = await measureShot(page, during, redAround, { at: [from], r: 6 });
+        // Where the drag went: left of where it started (the enemies come down the middle). The
+        // glove follows the finger on the plane at fist height: it ends near the finger, not on it.
+        const now = await measureShot(page, during, redIn, { x0: 0, y0: to.y - 50, x1: from.x - 20, y1: from.y + 20 });
+        const near = now ? Math.hypot(now.x - to.x, now.y - to.y) : Infinity;
+        const dragged = Math.hypot(to.x - from.x, to.y - from.y);
+        const moved = there > 0.5 && gone < 0.2 && now !== null && now.n > 100 && near < 0.6 * dragged;
+        result = `attempt ${attempt}: red where the glove was: ${Math.round(there * 100)}% -> ${Math.round(gone * 100)}%; glove ` +
+          (now ? `${Math.round(near)} px from the finger, dragged ${Math.round(dragged)} px (${now.n} red pixels)` : 'not near the finger');
+        if (moved || attempt === 3) { check('a touch drag moves the glove', moved, result); break; }
+        await page.waitForTimeout(300);  // the arm springs back
+        gloveShot = await page.screenshot();
+        glove = await measureShot(page, gloveShot, gloveAt);
+        if (!glove) { check('a touch drag moves the glove', false, result + '; then the glove was lost'); break; }
       }
-      await page.waitForTimeout(250);
-      const during = await page.screenshot({ path: join(opts.shots, 'drag.png') });
-      await touch('touchEnd');
-      const there = await measureShot(page, gloveShot, redAround, { at: [from], r: 6 });
-      const gone = await measureShot(page, during, redAround, { at: [from], r: 6 });
-      const way = Array.from({ length: 9 }, (_, i) => ({ x: from.x + (to.x - from.x) * (i + 2) / 10, y: from.y + (to.y - from.y) * (i + 2) / 10 }));
-      const onWay = await measureShot(page, during, redAround, { at: way, r: 8 });
-      check('a touch drag moves the glove', there > 0.6 && gone < 0.2 && onWay > 0.5,
-        `red where the glove was: ${Math.round(there * 100)}% -> ${Math.round(gone * 100)}%; on the way to the finger: ${Math.round(onWay * 100)}%`);
     }
     const titleAfter = await measureShot(page, playShot, textCrossings, [0.10, 0.22]);
     const topAfter = await measureShot(page, playShot, textCrossings, [0.02, 0.08]);
     check('a tap starts level 1 (the title goes, "LEVEL 1" shows at the top)', titleAfter < 8 && topBefore < 10 && topAfter >= 10,
       `title crossings ${title} -> ${titleAfter}, top line ${topBefore} -> ${topAfter}`);
 
+    const audioAfter = await audio();
+    // (Headless Chromium lets a page play sound before any touch, so only the after is checked.)
+    check('the sound runs after the first touch', audioAfter === 'running', `audio ${audioBefore} -> ${audioAfter}`);
     const playRate = await frameRate(page, 3000);
     notes.push(`playing level 1: ${playRate.toFixed(1)} frames/s`);
 
@@ -257,6 +307,28 @@ try {
     await firstFrame(page).catch(() => null);
     check('after the tab is closed, a new one starts at level 2 with money 30',
       starts(log2)[0] === 'springfist: starting at level 2 with money 30', starts(log2)[0] || 'no start line');
+
+    // Offline: the service worker's copy starts the game without the network.
+    const worker = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active, () => false));
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = await (await fetch(link.href)).json();
+      const icons = await Promise.all(m.icons.map(async (i) => (await fetch(i.src)).ok ? i.sizes : ''));
+      return { display: m.display, start: m.start_url, icons };
+    });
+    check('the page can be added to the home screen (manifest with 192 and 512 icons, a service worker)',
+      worker && manifest.icons.includes('192x192') && manifest.icons.includes('512x512') && manifest.start === './',
+      `worker ${worker ? 'active' : 'missing'}, display ${manifest.display}, icons ${manifest.icons.join(' ')}`);
+    await browser.setOffline(true);
+    const log3 = [];
+    const offline = await browser.newPage();
+    watch(offline, log3);
+    const loaded = await offline.goto(base).then(() => true, (e) => String(e));
+    const offlineMs = loaded === true ? await firstFrame(offline).catch(() => null) : null;
+    check('with no network the page starts from its offline copy', offlineMs !== null,
+      loaded === true ? (offlineMs === null ? 'no frame' : `first frame after ${Math.round(offlineMs)} ms`) : loaded);
+    check('no console error offline', errorsIn(log3).length === 0, errorsIn(log3).slice(0, 3).join(' | '));
+    await browser.setOffline(false);
     await browser.close();
   }
 

@@ -205,7 +205,6 @@ try {
     await page.touchscreen.tap(Math.round(PHONE.width / 2), Math.round(PHONE.height * 0.6));
     await page.waitForTimeout(300);
     const playShot = await page.screenshot({ path: join(opts.shots, 'level1.png') });
-    if (process.env.DEBUG_DRAG) console.log('tap->shot', Date.now());
     // A drag from the glove up and to the left (the arm's side): the glove leaves the pixels
     // where it was and goes after the finger. Quickly: left alone, the runner is hit within a
     // few seconds of the start.
@@ -219,8 +218,8 @@ try {
     if (check('the glove shows on the screen', glove !== null, glove ? `${glove.n} red pixels` : 'none')) {
       const cdp = await browser.newCDPSession(page);
       const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
-      // Whole pixels: Chromium drops a touch that starts between them. A drag that starts while
-      // the main screen is still fading out is the screen's: it is tried again, up to three times.
+      // Whole pixels: Chromium drops a touch that starts between them. A drag whose glove is not
+      // seen to move (now and then, in a busy headless browser) is tried again, three times at most.
       let result = '';
       for (let attempt = 1; attempt <= 3; attempt++) {
         const from = { x: Math.round(glove.x), y: Math.round(glove.y) }, to = { x: Math.max(20, from.x - 80), y: from.y - 80 };

@@ -206,11 +206,13 @@ void BM_WindowedFrame(benchmark::State& state) {
         return;
     }
     FrameTimes frames;
+    int inPlay = 0;
     for (auto _ : state) {
         frames.Run(kWarmUp, kFrames, [&] {
             if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(HeaviestThree()[0]);
             WindowFrame(*platform, game);
             platform->Present();
+            inPlay += game.InPlay() ? 1 : 0;
         });
     }
     state.counters["median_ms"] = frames.Median();
@@ -219,6 +221,8 @@ void BM_WindowedFrame(benchmark::State& state) {
     state.counters["bare_median_ms"] = bare.Median();
     state.counters["bare_p99_ms"] = bare.P99();
     state.counters["bare_cpu_ms_per_frame"] = bare.CpuPerFrame();
+    // The share of the timed frames in play (the rest between levels), warm-up included.
+    state.counters["in_play"] = double(inPlay) / double(kWarmUp + kFrames);
 }
 
 // Starts `args` with `env` added, its standard output discarded, and samples its resident memory

@@ -389,7 +389,7 @@ void WindowedGame::WaitForNextFrame() {
 
 int WindowedGame::Finish() {
     Impl& g = *impl_;
-    const int code = g.session->Finish();
+    const int code = EndSession(*g.world, *g.session);
     return g.exitCode != 0 ? g.exitCode : code;
 }
 

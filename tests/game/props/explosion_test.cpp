@@ -137,14 +137,17 @@ TEST(Barrel, TheFuseExplodesOnceItsTimeIsPassedNotWhenItIsReached) {
     ASSERT_NE(barrel, nullptr);
     f.Step(2);
     barrel->timeToExplosion = 0.5f;
+    int explosions = 0;
+    barrel->onExplode.Subscribe([&explosions] { ++explosions; });
     barrel->Explode(Vector3(0.0f), Vector3(3, 0.6f, 10), 4);
     ASSERT_EQ(barrel->CurrentState(), State::Ignite);
     // Frames of a quarter second, which add up to the fuse time exactly.
     f.f.World().Step(2, 0.25f);
     EXPECT_EQ(barrel->Timer(), 0.5f);
     EXPECT_EQ(barrel->CurrentState(), State::Ignite) << "reaching the fuse time is not passing it";
-    f.f.World().Step(1, 0.25f);
-    EXPECT_EQ(barrel->CurrentState(), State::Explode);
+    EXPECT_EQ(explosions, 0);
+    f.f.World().Step(1, 0.25f);  // the barrel is gone after this frame: only the event is read
+    EXPECT_EQ(explosions, 1);
 }
 
 TEST(Barrel, AnExplosionHandsEachColliderItReachesItsOffsetTimesTheMultiplier) {

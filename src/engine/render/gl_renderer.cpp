@@ -163,28 +163,28 @@ float ShadowAt(vec3 n) {
 
 void main() {
     vec3 base = vColor.rgb;
-    vec3 color;
-    if (vParams.y > 0.5) {
-        color = base;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndotl = max(dot(n, -uLightDir), 0.0);
-        float lit = 1.0;
-        if (uShadowsOn == 1 && vParams.x > 0.5) lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(n));
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 viewDir = normalize(uCameraPos - vWorldPos);
-        vec3 h = normalize(viewDir - uLightDir);
-        float gloss = vParams.z;
-        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * lit * step(0.0001, ndotl);
-        // A soft rim keeps the silhouettes of the toy-like figures readable against the ground.
-        float facing = 1.0 - max(dot(n, viewDir), 0.0);
-        float rim = facing * facing * facing * 0.12;
-        color = base * (ambient + uLightColor * ndotl * lit) + uLightColor * specular + rim;
-    }
+#ifdef UNLIT
+    vec3 color = base;
     float alpha = vColor.a;
     // Particle sprites are round and soft-edged within their quads.
     if (vParams.w > 0.5) alpha *= 1.0 - smoothstep(0.25, 0.5, length(vLocal));
+#else
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndotl = max(dot(n, -uLightDir), 0.0);
+    float lit = 1.0;
+    if (uShadowsOn == 1 && vParams.x > 0.5) lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(n));
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 viewDir = normalize(uCameraPos - vWorldPos);
+    vec3 h = normalize(viewDir - uLightDir);
+    float gloss = vParams.z;
+    float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * lit * step(0.0001, ndotl);
+    // A soft rim keeps the silhouettes of the toy-like figures readable against the ground.
+    float facing = 1.0 - max(dot(n, viewDir), 0.0);
+    float rim = facing * facing * facing * 0.12;
+    vec3 color = base * (ambient + uLightColor * ndotl * lit) + uLightColor * specular + rim;
+    float alpha = vColor.a;
+#endif
     if (alpha <= 0.002) discard;
     float dist = length(vWorldPos - uCameraPos);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 0.85);
@@ -306,6 +306,7 @@ private:
         BuiltInMesh mesh;
         uint8_t lod;
         size_t first, count;  // instances in the uploaded buffer
+        bool unlit;           // drawn with the unlit program (glowing particles)
     };
     struct InstanceBuffer {
         GLuint name = 0;
@@ -314,12 +315,13 @@ private:
     // Adds a range of instances to the staging buffer as one draw.
     void Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs);
     void Upload(InstanceBuffer& buffer);
-    void DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs);
+    // Draws the runs; `choosePrograms` switches between the lit and the unlit mesh programs.
+    void DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs, bool choosePrograms = true);
     // The light's view and projection onto the shadow map, and the side of the square it covers.
     Matrix4 ShadowMatrix(const ShadowRegion& region, float& side) const;
 
     GlApi& gl = g_gl;
-    GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+    GLuint meshProgram_ = 0, unlitProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
     // The shadow pass and the main pass each have their own buffer, so that filling the second
     // never waits for the first to be drawn.
     InstanceBuffer shadowInstances_, mainInstances_;
@@ -332,6 +334,7 @@ private:
     GLint uViewProj_ = -1, uLightViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbientSky_ = -1,
           uAmbientGround_ = -1, uShadowStrength_ = -1, uShadowsOn_ = -1, uShadowMap_ = -1, uShadowStep_ = -1,
           uCameraPos_ = -1, uFogColor_ = -1, uFogRange_ = -1;
+    GLint uUnlitViewProj_ = -1, uUnlitCameraPos_ = -1, uUnlitFogColor_ = -1, uUnlitFogRange_ = -1;
     GLint uDepthLightViewProj_ = -1, uSkyInv_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyBottom_ = -1;
 };
 
@@ -349,6 +352,7 @@ GlRenderer::~GlRenderer() {
     gl.DeleteFramebuffers(1, &shadowFbo_);
     gl.DeleteTextures(1, &shadowTex_);
     gl.DeleteProgram(meshProgram_);
+    gl.DeleteProgram(unlitProgram_);
     gl.DeleteProgram(depthProgram_);
     gl.DeleteProgram(skyProgram_);
 }
@@ -356,7 +360,11 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(bool glslEs, std::string& error) {
     const char* version = glslEs ? "#version 300 es\n" : "#version 330 core\n";
     meshProgram_ = CompileProgram(version, kMeshVertex, kMeshFragment, "mesh", error);
-    depthProgram_ = meshProgram_ ? CompileProgram(version, kDepthVertex, kDepthFragment, "shadow", error) : 0;
+    // The same stages without light or shadows, for what glows (particles): drawn with the lit
+    // program, they would pay for its lighting and shadow lookups in every pixel.
+    const std::string unlitVersion = std::string(version) + "#define UNLIT 1\n";
+    unlitProgram_ = meshProgram_ ? CompileProgram(unlitVersion.c_str(), kMeshVertex, kMeshFragment, "unlit mesh", error) : 0;
+    depthProgram_ = unlitProgram_ ? CompileProgram(version, kDepthVertex, kDepthFragment, "shadow", error) : 0;
     skyProgram_ = depthProgram_ ? CompileProgram(version, kSkyVertex, kSkyFragment, "sky", error) : 0;
     if (!skyProgram_) return false;
 
@@ -374,6 +382,10 @@ bool GlRenderer::Init(bool glslEs, std::string& error) {
     uCameraPos_ = loc(meshProgram_, "uCameraPos");
     uFogColor_ = loc(meshProgram_, "uFogColor");
     uFogRange_ = loc(meshProgram_, "uFogRange");
+    uUnlitViewProj_ = loc(unlitProgram_, "uViewProj");
+    uUnlitCameraPos_ = loc(unlitProgram_, "uCameraPos");
+    uUnlitFogColor_ = loc(unlitProgram_, "uFogColor");
+    uUnlitFogRange_ = loc(unlitProgram_, "uFogRange");
     uDepthLightViewProj_ = loc(depthProgram_, "uLightViewProj");
     uSkyInv_ = loc(skyProgram_, "uInvViewProj");
     uSkyTop_ = loc(skyProgram_, "uTop");
@@ -439,13 +451,18 @@ bool GlRenderer::Init(bool glslEs, std::string& error) {
 }
 
 void GlRenderer::Append(const std::vector<DrawInstance>& list, size_t first, size_t count, std::vector<Run>& runs) {
-    if (count == 0) return;
-    runs.push_back({list[first].mesh, list[first].lod, staging_.size() / kFloatsPerInstance, count});
     const size_t at = staging_.size();
     staging_.resize(at + count * kFloatsPerInstance);
     float* out = staging_.data() + at;
     for (size_t i = 0; i < count; ++i) {
         const DrawInstance& d = list[first + i];
+        // Lit and unlit instances go in runs of their own, each drawn by its program.
+        const bool unlit = d.params.y > 0.5f;
+        const size_t index = (at / kFloatsPerInstance) + i;
+        if (i == 0 || runs.back().unlit != unlit) {
+            runs.push_back({d.mesh, d.lod, index, 0, unlit});
+        }
+        ++runs.back().count;
         std::copy_n(glm::value_ptr(d.model), 16, out);
         std::copy_n(glm::value_ptr(d.color), 4, out + 16);
         std::copy_n(glm::value_ptr(d.params), 4, out + 20);
@@ -468,9 +485,14 @@ void GlRenderer::Upload(InstanceBuffer& buffer) {
     }
 }
 
-void GlRenderer::DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs) {
+void GlRenderer::DrawRuns(const InstanceBuffer& buffer, std::span<const Run> runs, bool choosePrograms) {
     const GLsizei stride = kFloatsPerInstance * sizeof(float);
+    int current = -1;  // the program in use: 0 lit, 1 unlit
     for (const Run& r : runs) {
+        if (choosePrograms && int(r.unlit) != current) {
+            current = int(r.unlit);
+            gl.UseProgram(r.unlit ? unlitProgram_ : meshProgram_);
+        }
         const MeshBuffers& m = meshes_[size_t(r.mesh)][r.lod];
         gl.BindVertexArray(m.vao);
         gl.BindBuffer(GL_ARRAY_BUFFER, buffer.name);
@@ -560,7 +582,7 @@ void GlRenderer::Render(RenderSystem& scene) {
                 gl.Enable(GL_CULL_FACE);
             }
             for (const Run& r : shadowRuns_) {
-                if (flat(r) == twoSided) DrawRuns(shadowInstances_, {&r, 1});
+                if (flat(r) == twoSided) DrawRuns(shadowInstances_, {&r, 1}, false);
             }
         }
         gl.Disable(GL_POLYGON_OFFSET_FILL);
@@ -603,6 +625,11 @@ void GlRenderer::Render(RenderSystem& scene) {
     gl.Uniform3f(uCameraPos_, cp.x, cp.y, cp.z);
     gl.Uniform3f(uFogColor_, cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
     gl.Uniform2f(uFogRange_, 80.0f, 300.0f);
+    gl.UseProgram(unlitProgram_);
+    gl.UniformMatrix4fv(uUnlitViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl.Uniform3f(uUnlitCameraPos_, cp.x, cp.y, cp.z);
+    gl.Uniform3f(uUnlitFogColor_, cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
+    gl.Uniform2f(uUnlitFogRange_, 80.0f, 300.0f);
     staging_.clear();
     mainRuns_.clear();
     transparentRuns_.clear();
@@ -634,7 +661,6 @@ void GlRenderer::Render(RenderSystem& scene) {
     ++g_triangles;
     gl.Enable(GL_CULL_FACE);
     if (!transparentRuns_.empty()) {
-        gl.UseProgram(meshProgram_);
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         DrawRuns(mainInstances_, transparentRuns_);

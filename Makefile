@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench clean test-asan fuzz soak web run-web test-web
+.PHONY: all deps configure build run test bench clean test-asan fuzz soak install deb web run-web test-web
 
 all: build
 
@@ -96,5 +96,26 @@ test-web: web
 		npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
 	@node tools/web/test/test.mjs --dir $(WEB_BUILD_DIR)
 
+# Installing and packaging build the game alone, as a release build that looks for its content
+# only where it is installed (no path of this machine is compiled in), in their own folders.
+# `make install PREFIX=~/.local` (default /usr/local; DESTDIR=... stages it elsewhere);
+# `make deb` writes build-deb/springfist_<version>_<arch>.deb and checks it with lintian.
+PREFIX ?= /usr/local
+RELEASE_BUILD_DIR ?= build-release
+DEB_BUILD_DIR ?= build-deb
+RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=Release -DSPRINGFIST_DEVELOPER_BUILD=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+
+install: deps
+	@cmake -S . -B $(RELEASE_BUILD_DIR) $(RELEASE_CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target springfist springfist_man
+	cmake --install $(RELEASE_BUILD_DIR) --prefix $(PREFIX)
+
+deb:
+	@tools/install-deps --deb
+	@cmake -S . -B $(DEB_BUILD_DIR) $(RELEASE_CONFIG) -DSPRINGFIST_DEB_LAYOUT=ON -DCMAKE_INSTALL_PREFIX=/usr
+	@cmake --build $(DEB_BUILD_DIR) -j $(JOBS) --target springfist springfist_man springfist_changelog
+	@cd $(DEB_BUILD_DIR) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD_DIR)/springfist_*.deb
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(RELEASE_BUILD_DIR) $(DEB_BUILD_DIR) $(WEB_BUILD_DIR)

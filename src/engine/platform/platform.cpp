@@ -7,6 +7,7 @@
 
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
+#include <stb/stb_image.h>
 
 #include <time.h>
 
@@ -148,6 +149,22 @@ std::string CurrentRenderer() {
     return s ? reinterpret_cast<const char*>(s) : "";
 }
 
+// The game's icon on the window (the title bar, the task bar). Without the file the window keeps
+// the system's icon, with one warning.
+void SetWindowIcon(SDL_Window* window, const std::string& path) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        Log::Warning("{}: cannot load the window's icon ({})", path, stbi_failure_reason());
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(pixels);
+}
+
 }  // namespace
 
 bool IsSoftwareRenderer(std::string_view renderer) {
@@ -262,6 +279,7 @@ Result<void> Platform::Attach(World& world) {
         if (!imgui) return Result<void>::Fail(imgui.Error());
         im.imgui = std::move(imgui.Value());
     }
+    SetWindowIcon(im.window, world.GetAssets().ContentPath("icon.png"));
     world.Get<RenderSystem>().SetBackend(std::move(renderer.Value()));
     world.Get<UiSystem>().SetPainter(im.imgui->MakeUiPainter(world.GetAssets().ContentDir()));
     world.Get<Gui>().SetPainter(im.imgui->MakeGuiPainter());

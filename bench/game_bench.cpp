@@ -57,7 +57,7 @@ BootedGame::BootedGame(engine::WorldOptions options, std::function<bool(engine::
 
 std::vector<std::string> BootedGame::LevelNames() {
     std::vector<std::string> out;
-    auto* prefabs = Infrastructure::Managers::PrefabManager::instance();
+    auto* prefabs = Infrastructure::Managers::PrefabManager::instance(*world_);
     if (!prefabs) return out;
     for (const auto& t : prefabs->StartLevels) out.push_back(t.name);
     for (const auto& t : prefabs->Levels) out.push_back(t.name);
@@ -70,7 +70,7 @@ bool BootedGame::PlayLevel(const std::string& name) {
 }
 
 bool BootedGame::PlayLevelTemplate(std::shared_ptr<const engine::Template> level, const std::string& name) {
-    auto* prefabs = Infrastructure::Managers::PrefabManager::instance();
+    auto* prefabs = Infrastructure::Managers::PrefabManager::instance(*world_);
     if (!level || !prefabs || prefabs->StartLevels.empty()) return false;
     chosenRoot_ = level->root.name;
     prefabs->StartLevels[0].tmpl = std::move(level);

@@ -12,9 +12,6 @@ namespace Infrastructure {
 
 class AllServices {
 public:
-    /// A lazily created shared registry. The game does not use it: `Game` makes its own.
-    static AllServices& instance();
-
     /// Stores `service` under the type `TService` (not the object's own class), replacing any
     /// entry of that type. The registry owns its services for its whole life.
     template <class TService, class TImpl>

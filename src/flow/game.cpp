@@ -9,10 +9,10 @@
 
 namespace Infrastructure {
 
-Game::Game() : services(std::make_unique<AllServices>()) {
-    StateMachine = std::make_unique<States::GameStateMachine>(*services, Managers::PrefabManager::instance(),
-                                                              Managers::UIManager::instance(),
-                                                              Managers::AudioManager::instance());
+Game::Game(engine::World& world) : services(std::make_unique<AllServices>()) {
+    StateMachine = std::make_unique<States::GameStateMachine>(*services, Managers::PrefabManager::instance(world),
+                                                              Managers::UIManager::instance(world),
+                                                              Managers::AudioManager::instance(world));
 }
 
 Game::~Game() = default;
@@ -22,7 +22,7 @@ ENGINE_REGISTER_COMPONENT(GameBoot)
 
 void GameBoot::Awake() {
     // The managers carry a lower execution order, so they have registered by now.
-    game = std::make_unique<Game>();
+    game = std::make_unique<Game>(GetWorld());
     game->StateMachine->Enter<States::BootState>();
     // The boot registered the services; a scene without a UI has no pause.
     if (auto* ui = game->Services().Single<Services::UI::UIService>()) {

@@ -9,14 +9,16 @@
 
 namespace engine {
 template <class T> class TypeInfo;
-}
+class World;
+}  // namespace engine
 
 namespace Infrastructure {
 
 /// The game flow: the service registry and the state machine built on it.
 class Game {
 public:
-    Game();
+    /// Builds the flow on the scene managers of `world`.
+    explicit Game(engine::World& world);
     ~Game();
     AllServices& Services() { return *services; }
 

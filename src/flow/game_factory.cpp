@@ -74,9 +74,9 @@ engine::SceneObject* GameFactory::LoadLevel(int level) {
     engine::SceneObject& copy = prefabManager->GetWorld().Instantiate(**chosen);
     currentLevel = copy.GetComponent<::Game::Level>();
     currentLevel->SetNumber(index - 1);
-    Managers::ProjectManager::SetLevelCount(index - 1);
+    Managers::ProjectManager::SetLevelCount(prefabManager->GetWorld(), index - 1);
     const int m = n + 1;
-    if (m % 17 == 0) Managers::ProjectManager::SetLoop(m / 17);
+    if (m % 17 == 0) Managers::ProjectManager::SetLoop(prefabManager->GetWorld(), m / 17);
     return &copy;
 }
 

@@ -214,13 +214,13 @@ void Level::StartEvents() {
     _startEventsSended = true;
     try {
         _startLevelTime = GetWorld().Get<engine::WallClock>().UnixSeconds();
-        if (!ProjectManager::AnalyticsAvailable()) return;
+        if (!ProjectManager::AnalyticsAvailable(GetWorld())) return;
         EventParameters dic;
-        dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
-        dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount()));
+        dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop(GetWorld())));
+        dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount(GetWorld())));
         dic.emplace_back("level_number", int32_t(kSceneBuildIndex));
         dic.emplace_back("level_name", GetWorld().SceneName());
-        ProjectManager::SendEvent("level_start", dic, true);
+        ProjectManager::SendEvent(GetWorld(), "level_start", dic, true);
     } catch (...) {
         // Analytics never disturbs play, whatever the failure.
     }
@@ -231,11 +231,11 @@ void Level::EndEvents() {
     _endEventsSended = true;
     try {
         EventParameters dic;
-        dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop()));
+        dic.emplace_back("level_loop", int32_t(ProjectManager::GetLoop(GetWorld())));
         // A level that never began (left on the main screen) has played for no time at all.
         const int64_t played = _startEventsSended ? GetWorld().Get<engine::WallClock>().UnixSeconds() - _startLevelTime : 0;
         dic.emplace_back("time", float(played));
-        dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount()));
+        dic.emplace_back("level_count", int32_t(ProjectManager::GetLevelCount(GetWorld())));
         dic.emplace_back("level_number", int32_t(kSceneBuildIndex));
         dic.emplace_back("level_name", GetWorld().SceneName());
         const char* word = "win";
@@ -248,7 +248,7 @@ void Level::EndEvents() {
         }
         dic.emplace_back("result", std::string(word));
         engine::Log::Info("result: {}", word);
-        ProjectManager::SendEvent("level_finish", dic, true);
+        ProjectManager::SendEvent(GetWorld(), "level_finish", dic, true);
     } catch (...) {
         // Analytics never disturbs play, whatever the failure.
     }

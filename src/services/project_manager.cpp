@@ -21,47 +21,27 @@ void ProjectManager::Describe(engine::TypeInfo<ProjectManager>& t) {
 }
 ENGINE_REGISTER_COMPONENT(ProjectManager)
 
-namespace {
-// The world of the registered manager. It stays set until the manager's memory goes, after every
-// destruction callback of the same frame, so that a level destroyed together with the scene (the
-// game quitting) can still report that it was left.
-engine::World* g_world = nullptr;
+int ProjectManager::GetLevelCount(engine::World& world) { return world.Get<engine::Preferences>().GetInt("LevelCount", 0); }
+int ProjectManager::GetLoop(engine::World& world) { return world.Get<engine::Preferences>().GetInt("LevelLoop", 0); }
 
-engine::World& WorldOf() {
-    if (!g_world) throw std::runtime_error("ProjectManager is not registered");
-    return *g_world;
-}
-}  // namespace
-
-void ProjectManager::Awake() {
-    SingletonBehaviour<ProjectManager>::Awake();
-    if (instance() == this) g_world = &GetWorld();
-}
-
-ProjectManager::~ProjectManager() {
-    if (g_world && instance() == nullptr) g_world = nullptr;
-}
-
-int ProjectManager::GetLevelCount() { return WorldOf().Get<engine::Preferences>().GetInt("LevelCount", 0); }
-int ProjectManager::GetLoop() { return WorldOf().Get<engine::Preferences>().GetInt("LevelLoop", 0); }
-
-void ProjectManager::SetLevelCount(int i) {
-    auto& prefs = WorldOf().Get<engine::Preferences>();
+void ProjectManager::SetLevelCount(engine::World& world, int i) {
+    auto& prefs = world.Get<engine::Preferences>();
     prefs.SetInt("LevelCount", i);
     prefs.Save();
 }
 
-void ProjectManager::SetLoop(int i) {
-    auto& prefs = WorldOf().Get<engine::Preferences>();
+void ProjectManager::SetLoop(engine::World& world, int i) {
+    auto& prefs = world.Get<engine::Preferences>();
     prefs.SetInt("LevelLoop", i);
     prefs.Save();
 }
 
-bool ProjectManager::AnalyticsAvailable() { return WorldOf().Get<engine::AnalyticsSystem>().Instance() != nullptr; }
+bool ProjectManager::AnalyticsAvailable(engine::World& world) {
+    return world.Get<engine::AnalyticsSystem>().Instance() != nullptr; }
 
-void ProjectManager::SendEvent(const std::string& a, const EventParameters& dic, bool buffer) {
+void ProjectManager::SendEvent(engine::World& world, const std::string& a, const EventParameters& dic, bool buffer) {
     engine::Log::Info("Send event {}", a);
-    engine::Analytics* analytics = WorldOf().Get<engine::AnalyticsSystem>().Instance();
+    engine::Analytics* analytics = world.Get<engine::AnalyticsSystem>().Instance();
     if (!analytics) throw std::runtime_error("no analytics instance");
     engine::AnalyticsParameters params;
     for (const auto& [key, value] : dic) {

@@ -20,22 +20,22 @@ class ProjectManager : public SingletonBehaviour<ProjectManager> {
 public:
     float propsFeedbackCooldown = 0.1f;  // seconds between the props' hit feedbacks
 
-    void Awake() override;
-    ~ProjectManager() override;
-
+    // The operations work on the store and the analytics of `world`: the world is the one root
+    // of the game's state, so they need no registered manager (a level destroyed with the scene,
+    // the game quitting, still reports that it was left).
     /// The stored "LevelCount", 0 when missing.
-    static int GetLevelCount();
+    static int GetLevelCount(engine::World& world);
     /// The stored "LevelLoop", 0 when missing.
-    static int GetLoop();
+    static int GetLoop(engine::World& world);
     /// Writes "LevelCount" and flushes the store.
-    static void SetLevelCount(int i);
+    static void SetLevelCount(engine::World& world, int i);
     /// Writes "LevelLoop" and flushes the store.
-    static void SetLoop(int i);
+    static void SetLoop(engine::World& world, int i);
     /// Logs "Send event <a>", reports the event to analytics, and flushes it when `buffer`.
     /// Throws when there is no analytics instance (callers swallow it).
-    static void SendEvent(const std::string& a, const EventParameters& dic, bool buffer);
+    static void SendEvent(engine::World& world, const std::string& a, const EventParameters& dic, bool buffer);
     /// Whether an analytics instance exists.
-    static bool AnalyticsAvailable();
+    static bool AnalyticsAvailable(engine::World& world);
 
     static void Describe(engine::TypeInfo<ProjectManager>& t);
 };

@@ -23,7 +23,3 @@ TEST(AllServices, KeyIsTheRegistrationTypeAndALaterRegistrationReplaces) {
     services.RegisterSingle<IThing>(std::make_unique<Thing>(2));
     EXPECT_EQ(static_cast<Thing*>(services.Single<IThing>())->id, 2);
 }
-
-TEST(AllServices, SharedInstanceIsCreatedOnceAndIsNotTheGamesOwn) {
-    EXPECT_EQ(&Infrastructure::AllServices::instance(), &Infrastructure::AllServices::instance());
-}

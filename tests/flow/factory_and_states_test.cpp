@@ -30,21 +30,21 @@ TEST(GameFactory, LevelLoopIsWrittenOnEveryLoadOnlyWhenTheListLengthPlusOneIsAMu
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "n = " << c.n);
         FlowFixture f;
-        PrefabManager* prefabs = PrefabManager::instance();
+        PrefabManager* prefabs = PrefabManager::instance(f.World().World());
         const engine::TemplateRef one = prefabs->Levels.at(0);
         prefabs->Levels.assign(size_t(c.n), one);
         f.Prefs().DeleteKey("LevelLoop");
         for (int level : {1, 4, 4 + c.n, 40}) {
             ASSERT_NE(f.Factory().LoadLevel(level), nullptr) << "level " << level;
             EXPECT_EQ(f.Prefs().HasKey("LevelLoop"), c.written) << "level " << level;
-            EXPECT_EQ(ProjectManager::GetLoop(), c.loop) << "level " << level;
+            EXPECT_EQ(ProjectManager::GetLoop(f.World().World()), c.loop) << "level " << level;
         }
     }
 }
 
 TEST(GameFactory, TheDemoSwitchPlaysTheDemoForEveryLevelNumber) {
     FlowFixture f;
-    PrefabManager* prefabs = PrefabManager::instance();
+    PrefabManager* prefabs = PrefabManager::instance(f.World().World());
     prefabs->isDemo = true;
     const int S = int(prefabs->StartLevels.size());
     for (int level : {1, 2, S + 1, S + 7, 40}) {
@@ -53,7 +53,7 @@ TEST(GameFactory, TheDemoSwitchPlaysTheDemoForEveryLevelNumber) {
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->Name(), "Demo");
         EXPECT_EQ(f.Level(), copy->GetComponent<Game::Level>());
-        EXPECT_EQ(ProjectManager::GetLevelCount(), level - S - 1);
+        EXPECT_EQ(ProjectManager::GetLevelCount(f.World().World()), level - S - 1);
         EXPECT_EQ(f.Level()->Number(), level - S - 1);
     }
     EXPECT_EQ(f.Factory().LoadLevel(0), nullptr) << "below 1 there is no level, demo or not";
@@ -172,7 +172,7 @@ TEST(PrefabManager, ContentTheFactoryCannotUseIsALoadErrorNamingTheField) {
 TEST(PrefabManager, TheBootLoadsOnlyTheLevelItShowsAndALevelTemplateIsCheckedWhenFirstPlayed) {
     FlowFixture f;
     ASSERT_TRUE(f.Booted());
-    PrefabManager* prefabs = PrefabManager::instance();
+    PrefabManager* prefabs = PrefabManager::instance(f.World().World());
     ASSERT_GE(prefabs->StartLevels.size(), 2u);
     EXPECT_TRUE(prefabs->StartLevels[0]) << "the level on the main screen";
     EXPECT_FALSE(prefabs->StartLevels[1]) << "not played yet";
@@ -195,7 +195,7 @@ TEST(PrefabManager, TheBootLoadsOnlyTheLevelItShowsAndALevelTemplateIsCheckedWhe
 TEST(PrefabManager, ALevelThatExpandsToTooManyObjectsIsRefusedNamingTheTemplateThatFillsIt) {
     FlowFixture f;
     ASSERT_TRUE(f.Booted());
-    PrefabManager* prefabs = PrefabManager::instance();
+    PrefabManager* prefabs = PrefabManager::instance(f.World().World());
     // A shipped level with a thousand more barrels: each is a few objects, and no single file
     // reaches the cap of one template.
     std::ifstream in(std::string(SPRINGFIST_SOURCE_DIR) + "/content/templates/levels/start-2.json");

@@ -241,7 +241,7 @@ TEST(GameFlow, AnEnemyInThePathFailsThePlayerAndRestartReloadsTheLevel) {
               { "type": "BoxCollider", "isTrigger": true, "size": [10, 2, 1] }, { "type": "TriggerCounter" } ] }
         ] })");
     ASSERT_TRUE(blocked);
-    auto* prefabs = Infrastructure::Managers::PrefabManager::instance();
+    auto* prefabs = Infrastructure::Managers::PrefabManager::instance(f.World().World());
     prefabs->StartLevels[0].tmpl = blocked;
     f.Machine().Enter<ResetState>();
     f.World().Step(1);

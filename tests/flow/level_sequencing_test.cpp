@@ -30,7 +30,7 @@ engine::TemplateRef NamedLevel(FlowFixture& f, const std::string& name) {
 
 // Gives the factory `S` start levels named S0, S1... and `n` levels named L0, L1...
 void UseDistinctTemplates(FlowFixture& f, int S, int n) {
-    PrefabManager* prefabs = PrefabManager::instance();
+    PrefabManager* prefabs = PrefabManager::instance(f.World().World());
     prefabs->StartLevels.clear();
     prefabs->Levels.clear();
     for (int i = 0; i < S; ++i) prefabs->StartLevels.push_back(NamedLevel(f, "S" + std::to_string(i)));
@@ -73,7 +73,7 @@ TEST(LevelSequencing, StartLevelsThenShuffledPeriodsRotatedAtASeamThatWouldRepea
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Played(f, c.level), c.tmpl) << "level " << c.level;
-        EXPECT_EQ(ProjectManager::GetLevelCount(), c.count) << "level " << c.level;
+        EXPECT_EQ(ProjectManager::GetLevelCount(f.World().World()), c.count) << "level " << c.level;
         EXPECT_EQ(f.Level()->Number(), c.count) << "level " << c.level;
     }
     // The same level number always gives the same template, in any order of loads.

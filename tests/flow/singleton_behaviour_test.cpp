@@ -13,7 +13,7 @@ ENGINE_REGISTER_COMPONENT(TestManager)
 class NeedsManager : public engine::Behaviour {
 public:
     TestManager* seen = nullptr;
-    void Awake() override { seen = TestManager::instance(); }
+    void Awake() override { seen = TestManager::instance(GetWorld()); }
 };
 class EarlyManager : public Infrastructure::Managers::SingletonBehaviour<EarlyManager> {
 public:
@@ -23,7 +23,7 @@ ENGINE_REGISTER_COMPONENT(EarlyManager)
 class NeedsEarly : public engine::Behaviour {
 public:
     EarlyManager* seen = nullptr;
-    void Awake() override { seen = EarlyManager::instance(); }
+    void Awake() override { seen = EarlyManager::instance(GetWorld()); }
 };
 ENGINE_REGISTER_COMPONENT(NeedsEarly)
 
@@ -34,24 +34,23 @@ TEST(SingletonBehaviour, SecondComponentRemovesItselfAndTheFirstStays) {
     auto& first = tw.Create("A").AddComponent<TestManager>();
     engine::SceneObject& b = tw.Create("B");
     auto& second = b.AddComponent<TestManager>();
-    EXPECT_EQ(TestManager::instance(), &first);
+    EXPECT_EQ(TestManager::instance(tw.World()), &first);
     EXPECT_TRUE(second.IsDestroying());
     tw.Step();
     EXPECT_TRUE(b.IsAlive()) << "only the component goes, not its object";
     EXPECT_EQ(b.GetComponent<TestManager>(), nullptr);
-    EXPECT_EQ(TestManager::instance(), &first);
+    EXPECT_EQ(TestManager::instance(tw.World()), &first);
 }
 
-TEST(SingletonBehaviour, SlotEmptiesWhenItsWorldEnds) {
-    {
-        TestWorld tw;
-        tw.Create("A").AddComponent<TestManager>();
-        EXPECT_NE(TestManager::instance(), nullptr);
-    }
-    EXPECT_EQ(TestManager::instance(), nullptr);
-    TestWorld fresh;
-    auto& m = fresh.Create("A").AddComponent<TestManager>();
-    EXPECT_EQ(TestManager::instance(), &m);
+TEST(SingletonBehaviour, EachWorldHasItsOwnSlot) {
+    TestWorld one;
+    auto& first = one.Create("A").AddComponent<TestManager>();
+    TestWorld two;
+    EXPECT_EQ(TestManager::instance(two.World()), nullptr) << "a fresh world starts with no manager";
+    auto& second = two.Create("A").AddComponent<TestManager>();
+    EXPECT_FALSE(second.IsDestroying()) << "the other world's manager is no rival";
+    EXPECT_EQ(TestManager::instance(one.World()), &first);
+    EXPECT_EQ(TestManager::instance(two.World()), &second);
 }
 
 TEST(SingletonBehaviour, LowerExecutionOrderAwakesFirstWithinABuiltTree) {
@@ -64,7 +63,7 @@ TEST(SingletonBehaviour, LowerExecutionOrderAwakesFirstWithinABuiltTree) {
     auto* reader = root->GetComponentInChildren<NeedsEarly>();
     ASSERT_NE(reader, nullptr);
     EXPECT_NE(reader->seen, nullptr);
-    EXPECT_EQ(reader->seen, EarlyManager::instance());
+    EXPECT_EQ(reader->seen, EarlyManager::instance(tw.World()));
 }
 
 TEST(SingletonBehaviour, AManagerBeingDestroyedCountsAsAbsent) {
@@ -74,11 +73,11 @@ TEST(SingletonBehaviour, AManagerBeingDestroyedCountsAsAbsent) {
     tw.World().Destroy(&old.Object());
     auto& next = tw.Create("New").AddComponent<TestManager>();
     EXPECT_FALSE(next.IsDestroying()) << "the successor does not remove itself";
-    EXPECT_EQ(TestManager::instance(), &next);
+    EXPECT_EQ(TestManager::instance(tw.World()), &next);
     tw.Step();
-    EXPECT_EQ(TestManager::instance(), &next);
+    EXPECT_EQ(TestManager::instance(tw.World()), &next);
     // Once its registered manager is destroyed, the slot reads empty.
     tw.World().Destroy(&next);
     tw.Step();
-    EXPECT_EQ(TestManager::instance(), nullptr);
+    EXPECT_EQ(TestManager::instance(tw.World()), nullptr);
 }

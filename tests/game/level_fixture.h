@@ -35,7 +35,7 @@ inline std::string TestLevel(float finishZ, const std::string& children = "", co
 inline bool LoadTestLevel(FlowFixture& f, const std::string& json) {
     auto tmpl = f.World().Parse(json, "test_level.json");
     if (!tmpl) return false;
-    Infrastructure::Managers::PrefabManager::instance()->StartLevels.at(0).tmpl = tmpl;
+    Infrastructure::Managers::PrefabManager::instance(f.World().World())->StartLevels.at(0).tmpl = tmpl;
     f.Machine().Enter<Infrastructure::States::ResetState>();
     f.World().Step(1);  // the old copies go at the end of this frame
     return f.Level() && f.Level()->Object().Name() == "TestLevel";

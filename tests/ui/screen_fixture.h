@@ -31,7 +31,7 @@ public:
     Infrastructure::Progress& Data() {
         return Service<Services::DataService::IDataService<Infrastructure::Progress>>().Data();
     }
-    Infrastructure::Managers::UIManager& Screens() { return *Infrastructure::Managers::UIManager::instance(); }
+    Infrastructure::Managers::UIManager& Screens() { return *Infrastructure::Managers::UIManager::instance(World().World()); }
 
     std::string Label(const std::string& path) {
         engine::SceneObject* o = Find(path);

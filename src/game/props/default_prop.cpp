@@ -29,7 +29,7 @@ void DefaultProp::Awake() { rb = GetComponent<engine::RigidBody>(); }
 
 void DefaultProp::Init(Level* value) {
     level = value;
-    auto* manager = Infrastructure::Managers::ProjectManager::instance();
+    auto* manager = Infrastructure::Managers::ProjectManager::instance(GetWorld());
     const float cooldown = manager ? manager->propsFeedbackCooldown : kDefaultFeedbackCooldownSeconds;
     // Not exclusive: the first prop creates the timer, every later one gets the same, so all
     // default props share one cooldown.

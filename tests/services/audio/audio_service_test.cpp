@@ -30,7 +30,7 @@ protected:
              "heavyHitProps": "sounds/heavy_hit_prop.wav", "ignite": "sounds/ignite.wav",
              "explosion": "sounds/explosion.wav"} ]})"),
                   nullptr);
-        manager = AudioManager::instance();
+        manager = AudioManager::instance(tw.World());
         ASSERT_NE(manager, nullptr);
         recorder = tw.World().Get<engine::AudioSystem>().Recorder();
     }

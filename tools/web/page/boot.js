@@ -60,6 +60,8 @@
       console.log('springfist: first frame ' + Math.round(window.springfistFirstFrameMs) + ' ms after the page started');
     },
     preRun: [() => {
+      // Asks the browser not to clear the storage when space runs short (it may say no).
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       FS.mkdir(saveDir);
       FS.mount(IDBFS, {}, saveDir);
       addRunDependency('saved-progress');

@@ -45,7 +45,6 @@
     else console.log(text);
   }
 
-  const started = performance.now();
   window.Module = {
     canvas: canvas,
     arguments: args,
@@ -56,8 +55,9 @@
     // Called by the game when its first frame is shown.
     springfistFirstFrame: () => {
       status.style.display = 'none';
-      window.springfistFirstFrameMs = performance.now() - started;
-      console.log('springfist: first frame ' + Math.round(window.springfistFirstFrameMs) + ' ms after the page started');
+      // performance.now() counts from the start of the page's load.
+      window.springfistFirstFrameMs = performance.now();
+      console.log('springfist: first frame ' + Math.round(window.springfistFirstFrameMs) + ' ms after the page load began');
     },
     preRun: [() => {
       // Asks the browser not to clear the storage when space runs short (it may say no).

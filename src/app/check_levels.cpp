@@ -118,12 +118,14 @@ bool Selected(const Options& o, const std::string& name) {
 
 size_t UsableCores() {
     // The cores this process may run on (taskset, cgroups' cpusets), not all the machine has.
+#ifdef __linux__
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         const int n = CPU_COUNT(&set);
         if (n > 0) return size_t(n);
     }
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -59,6 +59,26 @@ TEST(Window, ScreenshotOptionWritesAPngOfTheWindowSize) {
     EXPECT_EQ(h, 480);
 }
 
+TEST(Window, AStartPrintsNoDriverNoticesAndOneLineOfItsOwnWhereSoundIsMissing) {
+    // The sound driver is SDL's choice here (no dummy driver): on a machine without a sound device
+    // ALSA is tried, and its library would print its own lines.
+    const std::string path = TempDir() + "/quiet.png";
+    const CommandResult r = RunCommand(std::string("cd '") + SPRINGFIST_SOURCE_DIR +
+                                       "' && env -u SDL_AUDIODRIVER -u MESA_DEBUG SDL_VIDEODRIVER=offscreen timeout 60 " +
+                                       SPRINGFIST_BINARY + " --screenshot " + path +
+                                       " --at 0.1 --size 270x480 --no-analytics --data-dir '" + TempDir() + "' 2>&1");
+    std::filesystem::remove_all(TempDir());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* notice : {"ATTENTION", "ALSA lib", "mesa_glthread", "libEGL", "MESA"}) {
+        EXPECT_EQ(r.output.find(notice), std::string::npos) << notice << " in:\n" << r.output;
+    }
+    size_t soundLines = 0;
+    for (size_t at = r.output.find("sound device"); at != std::string::npos; at = r.output.find("sound device", at + 1)) {
+        ++soundLines;
+    }
+    EXPECT_LE(soundLines, 1u) << r.output;
+}
+
 TEST(Window, ScreenshotIsTheSameWhetherOrNotMesaRunsTheDriverOnAThreadOfItsOwn) {
     // The threaded dispatch queues the frame's calls; reading the frame back must still see
     // every one of them, the UI's included.

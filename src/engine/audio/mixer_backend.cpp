@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -100,9 +103,28 @@ private:
 
 bool OpenMixer() { return Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0; }
 
+#ifndef __EMSCRIPTEN__
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card, ALSA's library prints a dozen lines of its own on stderr as
+// SDL tries it; the game says it once (below). SDL loads the library at run time, so this does
+// too (the same copy): nothing is linked, and without ALSA there is nothing to quiet. The library
+// stays loaded, since its error handler is called from it until the process ends.
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaError);
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenMixerBackend() {
+#ifndef __EMSCRIPTEN__
+    QuietAlsa();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         if (OpenMixer()) return std::make_unique<MixerBackend>();
         const std::string why = Mix_GetError();

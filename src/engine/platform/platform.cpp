@@ -9,6 +9,7 @@
 #include <GLES3/gl3.h>
 #include <stb/stb_image.h>
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -181,6 +182,10 @@ Result<std::unique_ptr<Platform>> Platform::Open(const PlatformOptions& o) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Mesa reads this when the context is made; other drivers ignore it.
     PreferThreadedGlDispatch();
+    // Mesa announces on stderr every driver option the environment sets (the threaded dispatch
+    // above) and other notices of its own; a game's start says nothing of the kind. A MESA_DEBUG
+    // the user set is kept.
+    setenv("MESA_DEBUG", "silent", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return Result<std::unique_ptr<Platform>>::Fail(SDL_GetError());
     }
@@ -275,7 +280,7 @@ Result<void> Platform::Attach(World& world) {
     auto renderer = CreateGlRenderer(im.glslEs);
     if (!renderer) return Result<void>::Fail(renderer.Error());
     if (!im.imgui) {
-        auto imgui = ImGuiLayer::Create(*fonts, im.glslEs ? "#version 300 es" : "#version 330 core");
+        auto imgui = ImGuiLayer::Create(*fonts);
         if (!imgui) return Result<void>::Fail(imgui.Error());
         im.imgui = std::move(imgui.Value());
     }

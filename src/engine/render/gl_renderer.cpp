@@ -841,7 +841,7 @@ bool DrawGuiLists(const ImDrawData* data) {
         if (!g_guiDrawer->Init(error)) {
             g_guiDrawer.reset();
             g_guiDrawerFailed = true;
-            Log::Warning("the UI's own GL drawing does not start ({}); ImGui's backend draws it", error);
+            Log::Warning("the UI's GL drawing does not start ({})", error);
             return false;
         }
     }

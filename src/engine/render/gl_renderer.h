@@ -39,9 +39,9 @@ uint64_t GlTriangleCount();
 uint32_t CreateGlTexture(int width, int height, const unsigned char* rgba);
 void DeleteGlTexture(uint32_t texture);
 
-/// Draws ImGui's draw data on the current context without reading any GL state back. False
-/// (nothing drawn) before a renderer was created or when its shaders do not build; the caller
-/// then draws with ImGui's own backend. Leaves blending, scissoring and culling off.
+/// Draws ImGui's draw data on the current context without reading any GL state back (null data:
+/// only makes its shaders and buffers). False (nothing drawn) before a renderer was created or
+/// when its shaders do not build. Leaves blending, scissoring and culling off.
 bool DrawGuiLists(const ImDrawData* data);
 /// Frees what DrawGuiLists made; call while its context is still current, before it goes.
 void ReleaseGuiDrawing();

@@ -1,7 +1,6 @@
 #include "engine/ui/imgui_layer.h"
 
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <GLES3/gl3.h>
 #include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
@@ -131,7 +130,7 @@ ImGuiFontBake::~ImGuiFontBake() {
     if (thread_.joinable()) thread_.join();
 }
 
-Result<std::unique_ptr<ImGuiLayer>> ImGuiLayer::Create(ImGuiFontBake& bake, const char* glslVersion) {
+Result<std::unique_ptr<ImGuiLayer>> ImGuiLayer::Create(ImGuiFontBake& bake) {
     if (bake.thread_.joinable()) bake.thread_.join();
     ImGuiFontBake::Result& baked = *bake.result_;
     if (!baked.warning.empty()) Log::Warning("{}", baked.warning);
@@ -145,21 +144,14 @@ Result<std::unique_ptr<ImGuiLayer>> ImGuiLayer::Create(ImGuiFontBake& bake, cons
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
-    // ImGui's GL backend uploads the atlas as RGBA, four bytes a pixel: 8 MB for our large UI
-    // font, most of it the same white. It makes its shaders and buffers with a stand-in atlas
-    // instead, and ours goes up as one byte a pixel, which the UI drawing reads as white with
-    // that coverage (no texture swizzle: WebGL has none).
-    ImFontAtlas standIn;
-    io.Fonts = &standIn;
-    const bool started = ImGui_ImplOpenGL3_Init(glslVersion);
-    const bool made = started && ImGui_ImplOpenGL3_CreateDeviceObjects();
-    if (made) ImGui_ImplOpenGL3_DestroyFontsTexture();
-    io.Fonts = layer->fonts_->atlas.get();
-    if (!made) {
-        if (started) ImGui_ImplOpenGL3_Shutdown();
+    // The UI is drawn by the renderer's own GUI drawing (DrawGuiLists), which must start here: there
+    // is no other way to draw it. The atlas goes up as one byte a pixel, which that drawing reads
+    // as white with that coverage (no texture swizzle: WebGL has none).
+    io.BackendRendererName = "springfist";
+    if (!DrawGuiLists(nullptr)) {
         ImGui::DestroyContext();
         layer->fonts_.reset();
-        return Result<std::unique_ptr<ImGuiLayer>>::Fail("the ImGui GL backend does not start");
+        return Result<std::unique_ptr<ImGuiLayer>>::Fail("the UI's GL drawing does not start");
     }
     unsigned char* alpha = nullptr;
     int w = 0, h = 0;
@@ -185,7 +177,6 @@ ImGuiLayer::~ImGuiLayer() {
     if (!fonts_) return;
     glDeleteTextures(1, &fonts_->texture);
     ReleaseGuiDrawing();
-    ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
 }
 
@@ -194,13 +185,12 @@ void ImGuiLayer::NewFrame(Vector2 displayPixels, float dt) {
     io.DisplaySize = ImVec2(displayPixels.x, displayPixels.y);
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
 }
 
 void ImGuiLayer::Render() {
     ImGui::Render();
-    if (!DrawGuiLists(ImGui::GetDrawData())) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    DrawGuiLists(ImGui::GetDrawData());
 }
 
 // ---------------------------------------------------------------------------------------------

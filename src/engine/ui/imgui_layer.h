@@ -34,10 +34,10 @@ private:
 class ImGuiLayer {
 public:
     /// Creates the context with the fonts of `fonts` (the built-in font with a warning when the
-    /// font file cannot be read), starts the GL backend with `glslVersion` ("#version 300 es")
-    /// and uploads the font atlas. Waits for the bake and takes its fonts. Needs a current GL
-    /// context. Fails with a message.
-    static Result<std::unique_ptr<ImGuiLayer>> Create(ImGuiFontBake& fonts, const char* glslVersion);
+    /// font file cannot be read), starts the renderer's GUI drawing and uploads the font atlas.
+    /// Waits for the bake and takes its fonts. Needs a current GL context with a renderer made
+    /// on it (CreateGlRenderer). Fails with a message.
+    static Result<std::unique_ptr<ImGuiLayer>> Create(ImGuiFontBake& fonts);
     ~ImGuiLayer();
     ImGuiLayer(const ImGuiLayer&) = delete;
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;

@@ -14,6 +14,8 @@
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/imgui_layer.h"
 #include "offscreen_window.h"
 
@@ -23,6 +25,9 @@ TEST(ImGuiLayer, FontsBakedApartStartTheLayerAndABadFontFileFallsBackToTheBuiltI
     auto opened = OpenOffscreenWindow(64, 64);
     ASSERT_TRUE(opened) << opened.Error();
     std::unique_ptr<Platform> platform = std::move(opened.Value());
+    // The layer's drawing is the renderer's: a renderer comes first.
+    auto renderer = CreateGlRenderer(true);
+    ASSERT_TRUE(renderer) << renderer.Error();
 
     std::vector<std::string> warnings;
     auto token = Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType type) {
@@ -43,7 +48,7 @@ TEST(ImGuiLayer, FontsBakedApartStartTheLayerAndABadFontFileFallsBackToTheBuiltI
         std::unique_ptr<ImGuiLayer> layer;
         {
             ImGuiFontBake bake(c.file);
-            auto created = ImGuiLayer::Create(bake, "#version 300 es");
+            auto created = ImGuiLayer::Create(bake);
             ASSERT_TRUE(created) << c.file << ": " << created.Error();
             layer = std::move(created.Value());
         }

@@ -16,6 +16,7 @@
 #include "flow/states/reset_state.h"
 #include "flow_fixture.h"
 #include "game/camera/camera_follow.h"
+#include "game/game_events.h"
 #include "services/data/progress.h"
 #include "services/timer/i_timer_service.h"
 #include "services/timer/timer.h"
@@ -327,4 +328,52 @@ TEST(GameFlow, ProgressThatWillNotBeSavedIsToldOnScreenForAFewSeconds) {
     EXPECT_TRUE(f.Shown("Canvas/MainScreen")) << "the game goes on under it";
     f.World().StepSeconds(5.5);
     EXPECT_FALSE(f.Shown("Canvas/Notice"));
+}
+
+// The level and the screens only report (Game::GameEvents); the state machine hears each event
+// and decides where the game goes.
+TEST(GameFlow, TheGamesEventsMoveTheFlow) {
+    FlowFixture f;
+    ASSERT_TRUE(f.Booted());
+    auto& events = f.World().World().Get<Game::GameEvents>();
+    f.World().StepSeconds(1.0);  // the main screen's show animation
+    events.playAsked.Invoke();
+    ASSERT_TRUE(f.In<GamePlayState>());
+
+    // Progress from the level reaches the in-game screen through the flow.
+    std::vector<float> heard;
+    const auto token = events.progress.Subscribe([&heard](float p) { heard.push_back(p); });
+    f.World().StepSeconds(0.5);
+    events.progress.Unsubscribe(token);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_NEAR(heard.back(), f.Level()->Progress(f.Player()->GetTransform().Position()), 0.05f);
+
+    // The level's win is reported a second later; until then the flow stays in play.
+    int won = 0;
+    const auto wonToken = events.won.Subscribe([&won] { ++won; });
+    f.Level()->Win();
+    f.World().StepSeconds(0.5);
+    EXPECT_EQ(won, 0);
+    EXPECT_TRUE(f.In<GamePlayState>());
+    f.World().StepSeconds(0.6);
+    EXPECT_EQ(won, 1);
+    events.won.Unsubscribe(wonToken);
+    ASSERT_TRUE(f.In<GameWinState>());
+
+    // The completion screen's request for the next level: a fresh copy of level 2, idle.
+    events.nextAsked.Invoke();
+    EXPECT_TRUE(f.In<GameIdleState>());
+    EXPECT_EQ(f.Prefs().GetInt("level", 0), 2);
+    f.World().Step(1);
+
+    // A failure, then the fail screen's retry: the level reports the restart, the game starts over.
+    events.playAsked.Invoke();
+    ASSERT_TRUE(f.In<GamePlayState>());
+    events.failed.Invoke();
+    ASSERT_TRUE(f.In<GameFailState>());
+    engine::LogCapture log;
+    events.restartAsked.Invoke();
+    EXPECT_TRUE(log.Contains("result: restart"));
+    EXPECT_TRUE(f.In<GameIdleState>());
+    EXPECT_EQ(f.Prefs().GetInt("level", 0), 2) << "a retry plays the same level";
 }

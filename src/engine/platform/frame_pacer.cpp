@@ -12,7 +12,7 @@ std::optional<float> FramePacer::BeginFrame(double now, bool running) {
     if (!wasRunning_) {
         // Back: the first frame is as if the window had not been away.
         wasRunning_ = true;
-        last_ = now;
+        last_ = beat_ = now;
         return 0.0f;
     }
     interval_ = now - last_;
@@ -24,12 +24,15 @@ std::optional<float> FramePacer::BeginFrame(double now, bool running) {
     }
     const double dt = std::clamp(interval_, 0.0, kMaxFrame);
     last_ = now;
+    beat_ = now >= due_ && now - due_ < 0.5 * period_ ? due_ : now;
     return float(dt);
 }
 
 double FramePacer::FrameDeadline(int targetFrameRate, bool still) const {
     const int rate = Idle(still) ? kIdleFrameRate : (targetFrameRate > 0 ? targetFrameRate : 60);
-    double deadline = last_ + 1.0 / double(rate);
+    period_ = 1.0 / double(rate);
+    due_ = beat_ + period_;
+    double deadline = due_;
     if (vsyncRate_ > 0 && swapWaits_) deadline -= 1.0 / double(vsyncRate_);
     return deadline;
 }

@@ -22,7 +22,8 @@ public:
     /// Starts the clock at `now` (seconds). `vsyncRate` is the display's rate when the swap waits
     /// for it (0: it does not): the sleep then ends one refresh early, and the swap's own wait
     /// ends the frame on the display's beat.
-    explicit FramePacer(double now, int vsyncRate = 0) : last_(now), wokeAt_(now), vsyncRate_(vsyncRate) {}
+    explicit FramePacer(double now, int vsyncRate = 0)
+        : last_(now), beat_(now), wokeAt_(now), vsyncRate_(vsyncRate) {}
 
     /// The length of the frame starting at `now`, or nothing while `running` is false (the
     /// window is hidden: no frame runs and no time passes; that time never reaches the game).
@@ -34,7 +35,10 @@ public:
     /// nothing has woken the pacer for kWakeSeconds.
     bool Idle(bool still) const { return still && last_ - wokeAt_ >= kWakeSeconds; }
     /// When the frame that began last should end to hold `targetFrameRate` frames per second
-    /// (60 when it is not positive), or kIdleFrameRate when Idle(still).
+    /// (60 when it is not positive), or kIdleFrameRate when Idle(still). The deadlines keep to
+    /// one beat: a frame that began a little after its deadline (a sleep wakes a little late)
+    /// does not push the next one back, so the rate holds; one that began over half a frame late
+    /// starts a new beat from its own start.
     double FrameDeadline(int targetFrameRate, bool still = false) const;
     /// False once the frames showed that a swap said to wait for the display does not (some
     /// drivers accept the setting and ignore it): the sleep then paces the frames alone.
@@ -42,6 +46,9 @@ public:
 
 private:
     double last_;             // start of the last frame (or the moment the window came back)
+    double beat_;             // when the last frame was due: last_, or its deadline if it began a little late
+    mutable double due_ = -1e300;  // the deadline given last, and the frame length it was given for
+    mutable double period_ = 0;
     double interval_ = 0;     // from the frame before it to the last one
     double wokeAt_;
     bool wasRunning_ = true;

@@ -15,6 +15,23 @@ TEST(FramePacer, FramesLastTheRealTimeBetweenThemAndAreCappedAfterAStall) {
     EXPECT_FLOAT_EQ(*p.BeginFrame(13.0, true), float(FramePacer::kMaxFrame));
 }
 
+TEST(FramePacer, DeadlinesKeepToOneBeatWhenFramesBeginALittleLateAndStartAnewAfterALongFrame) {
+    const double p = 1.0 / 120;
+    FramePacer pacer(0.0);
+    double due = pacer.FrameDeadline(120);
+    EXPECT_DOUBLE_EQ(due, p);
+    // Each sleep wakes 0.1 ms late: the deadlines stay on the 120 Hz grid.
+    for (int i = 1; i <= 50; ++i) {
+        pacer.BeginFrame(due + 0.0001, true);
+        due = pacer.FrameDeadline(120);
+        EXPECT_NEAR(due, (i + 1) * p, 1e-9) << i;
+    }
+    // A frame that took 20 ms: the next one is a whole frame after it began, not at once.
+    const double late = due + 0.020;
+    pacer.BeginFrame(late, true);
+    EXPECT_DOUBLE_EQ(pacer.FrameDeadline(120), late + p);
+}
+
 TEST(FramePacer, WhileTheWindowIsAwayNoFrameRunsAndTheTimeNeverReachesTheGame) {
     FramePacer p(0.0);
     ASSERT_TRUE(p.BeginFrame(0.01, true));

@@ -38,7 +38,7 @@ protected:
     /// type removes itself (the component only, not its object); otherwise this one registers.
     void Awake() override {
         T* self = static_cast<T*>(this);
-        engine::Ref<engine::Component>& slot = GetWorld().Get<SceneSingletons>().Slot(typeid(T));
+        engine::Ref<engine::Component>& slot = this->GetWorld().template Get<SceneSingletons>().Slot(typeid(T));
         T* current = static_cast<T*>(slot.Get());
         // A manager on its way out (its component or its whole object marked for destruction,
         // as in a scene reload) counts as absent: the newcomer takes the slot.

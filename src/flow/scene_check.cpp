@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/content_names.h"
 #include "engine/scene/template.h"
 #include "engine/scene/type_registry.h"
 
@@ -25,16 +26,7 @@ constexpr const char* kOnePerScene[] = {
 // in a scene would never get them.
 constexpr const char* kNeverInScene[] = {"Level", "Player"};
 
-std::string Shorten(const std::string& s) { return s.size() <= 80 ? s : s.substr(0, 77) + "..."; }
 
-// The template a node's file holds ("levels/period-16" for ".../content/templates/levels/period-16.json").
-std::string TemplateNameOf(const std::string& file) {
-    const size_t at = file.rfind("templates/");
-    if (at == std::string::npos || (at > 0 && file[at - 1] != '/')) return file;
-    std::string name = file.substr(at + 10);
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
-    return name;
-}
 
 struct Place {
     std::string object;  // "Canvas/MainScreen"
@@ -70,8 +62,8 @@ std::optional<std::string> CheckGameScene(const engine::Template& scene) {
         if (places.empty()) continue;
         const Place& p = places.front();
         const std::string from =
-            p.file.empty() || p.file == scene.file ? "" : " (from " + Shorten(TemplateNameOf(p.file)) + ")";
-        return "\"" + Shorten(p.object) + "\"" + from + " holds a " + type +
+            p.file.empty() || p.file == scene.file ? "" : " (from " + engine::ShortForMessage(engine::TemplateNameOfFile(p.file)) + ")";
+        return "\"" + engine::ShortForMessage(p.object) + "\"" + from + " holds a " + type +
                ", which cannot be placed in a scene: the game builds it itself (levels and the player are "
                "listed in PrefabManager)";
     }
@@ -84,7 +76,7 @@ std::optional<std::string> CheckGameScene(const engine::Template& scene) {
         if (places.size() == 1) continue;
         if (places.empty()) return std::string("the game's scene needs one ") + type + ", and has none";
         std::string where;
-        for (size_t i = 0; i < places.size() && i < 3; ++i) where += (i ? ", \"" : "\"") + Shorten(places[i].object) + "\"";
+        for (size_t i = 0; i < places.size() && i < 3; ++i) where += (i ? ", \"" : "\"") + engine::ShortForMessage(places[i].object) + "\"";
         if (places.size() > 3) where += ", ...";
         return std::string("the game's scene needs exactly one ") + type + ", and has " +
                std::to_string(places.size()) + " (on " + where + ")";

@@ -21,4 +21,12 @@ std::string ShortForMessage(std::string_view text, size_t keep) {
     return std::string(text.substr(0, keep)) + "... (" + std::to_string(text.size()) + " characters)";
 }
 
+std::string TemplateNameOfFile(std::string_view file) {
+    const size_t at = file.rfind("templates/");
+    if (at == std::string_view::npos || (at > 0 && file[at - 1] != '/')) return std::string(file);
+    std::string name(file.substr(at + 10));
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
+    return name;
+}
+
 }  // namespace engine

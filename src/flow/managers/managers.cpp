@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/content_names.h"
 #include "engine/assets/assets.h"
 #include "engine/scene/template.h"
 #include "engine/scene/type_registry.h"
@@ -40,16 +41,7 @@ bool RootHas(const engine::TemplateRef& ref) {
 // the largest shipped one (about 1,100 objects) would load and play for minutes.
 constexpr size_t kMaxLevelObjects = 5000;
 
-std::string ShortName(const std::string& name) { return name.size() <= 80 ? name : name.substr(0, 77) + "..."; }
 
-// The template a node's file holds ("levels/period-16" for ".../content/templates/levels/period-16.json").
-std::string TemplateNameOf(const std::string& file) {
-    const size_t at = file.rfind("templates/");
-    if (at == std::string::npos || (at > 0 && file[at - 1] != '/')) return file;
-    std::string name = file.substr(at + 10);
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
-    return name;
-}
 
 struct LevelSize {
     size_t objects = 0;
@@ -126,12 +118,12 @@ engine::Result<void> PrefabManager::LoadLevelTemplate(engine::LazyTemplateRef& r
     }
     const LevelSize size = MeasureLevel(ref.tmpl->root);
     if (size.objects > kMaxLevelObjects) {
-        std::string error = "PrefabManager." + field + ": level \"" + ShortName(ref.name) + "\" expands to " +
+        std::string error = "PrefabManager." + field + ": level \"" + engine::ShortForMessage(ref.name) + "\" expands to " +
                 std::to_string(size.objects) + " objects, more than the " + std::to_string(kMaxLevelObjects) +
                 " a level may hold";
         if (!size.largestFile.empty()) {
             error += "; " + std::to_string(size.largestObjects) + " of them are " + std::to_string(size.largestCopies) +
-                     " copies of \"" + ShortName(TemplateNameOf(size.largestFile)) + "\"";
+                     " copies of \"" + engine::ShortForMessage(engine::TemplateNameOfFile(size.largestFile)) + "\"";
         }
         return engine::Result<void>::Fail(std::move(error));
     }

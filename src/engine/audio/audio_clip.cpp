@@ -69,10 +69,10 @@ Result<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, std::string n
     // The sound device decodes clips with SDL's WAV reader, stricter than the checks above in
     // places (the order of the chunks, the RIFF length): what it refuses is refused here, when
     // content loads, as a missing file is, rather than failing silently when it would play.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(b, int(size)), 1, &spec, &samples, &length)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(b, int(size)), 1, &format, &samples, &length)) {
         return fail(std::string("the sound device cannot decode it (") + SDL_GetError() + ")");
     }
     SDL_FreeWAV(samples);

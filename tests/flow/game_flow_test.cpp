@@ -198,23 +198,22 @@ TEST(GameFlow, AStoreHeldByAnotherProgramAtTheStartSavesOnceFreedAndTheScreenSay
         ASSERT_TRUE(f.Booted());
         EXPECT_EQ(LabelText(f, "Canvas/Notice/Reason"), "Another program is using the save file.");
         f.World().StepSeconds(5.5);
+        // Wins the level at once (the A key), waits out the screen and goes on to the next.
+        const auto winAndGoOn = [&] {
+            f.World().Script().KeyPress(engine::Key::A);
+            f.World().StepSeconds(1.2);
+            if (!f.In<GameWinState>()) return false;
+            f.World().StepSeconds(3.0);  // the next button's animation
+            f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
+            return f.In<GameIdleState>();
+        };
         // Still held: a win and the next level's load save nothing, and say nothing new.
-        f.World().Script().KeyPress(engine::Key::A);
-        f.World().StepSeconds(1.2);
-        ASSERT_TRUE(f.In<GameWinState>());
-        f.World().StepSeconds(3.0);  // the next button's animation
-        f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
-        ASSERT_TRUE(f.In<GameIdleState>());
+        ASSERT_TRUE(winAndGoOn());
         EXPECT_FALSE(f.Shown("Canvas/Notice"));
 
         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(holder);
-        f.World().Script().KeyPress(engine::Key::A);
-        f.World().StepSeconds(1.2);
-        ASSERT_TRUE(f.In<GameWinState>());
-        f.World().StepSeconds(3.0);  // the next button's animation
-        f.TapOn("Canvas/CompleteLevelScreen/NextBtn");
-        ASSERT_TRUE(f.In<GameIdleState>());
+        ASSERT_TRUE(winAndGoOn());
         EXPECT_TRUE(f.Shown("Canvas/Notice"));
         EXPECT_EQ(LabelText(f, "Canvas/Notice/Title"), "PROGRESS IS SAVED AGAIN");
         // Saved on disk now, before the game ends: both wins.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/core/math.h"
 #include "engine/physics/internal/physics_detail.h"
 
@@ -131,6 +132,44 @@ public:
         order_.reserve(kReservedPairs);
         removals_.reserve(64);
     }
+    // The order is kept up to date as pairs come and go, rather than sorted again every step
+    // (most steps add or remove none, or a few). Every change to the pair list goes through these
+    // two: removing a proxy's pairs removes them one by one.
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+        if (pair && getNumOverlappingPairs() == before + 1 && int(order_.size()) == before) {
+            // A new pair goes at the end of the list.
+            const Entry e = EntryOf(*pair, before);
+            order_.insert(std::upper_bound(order_.begin(), order_.end(), e, Before), e);
+        } else if (getNumOverlappingPairs() != before) {
+            orderStale_ = true;
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override {
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        const int before = pairs.size();
+        const btBroadphasePair* found = findPair(proxy0, proxy1);
+        const int index = found ? int(found - &pairs[0]) : -1;
+        const Entry removed = found ? EntryOf(*found, index) : Entry{};
+        const Entry moved = found ? EntryOf(pairs[before - 1], before - 1) : Entry{};
+        void* data = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+        if (pairs.size() == before) return data;
+        if (!found || pairs.size() != before - 1 || int(order_.size()) != before) {
+            orderStale_ = true;
+            return data;
+        }
+        // The last pair of the list takes the removed one's place.
+        const auto gone = Find(removed);
+        if (gone == order_.end()) return data;
+        order_.erase(gone);
+        if (index != before - 1) {
+            const auto shifted = Find(moved);
+            if (shifted != order_.end()) shifted->index = index;
+        }
+        return data;
+    }
     using btHashedOverlappingPairCache::processAllOverlappingPairs;
     void processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* dispatcher,
                                     const btDispatcherInfo& info) override {
@@ -139,19 +178,19 @@ public:
             return;
         }
         btBroadphasePairArray& pairs = getOverlappingPairArray();
-        order_.clear();
-        for (int i = 0; i < pairs.size(); ++i) {
-            const btBroadphasePair& p = pairs[i];
-            order_.push_back(Entry{p.m_pProxy0 ? p.m_pProxy0->m_uniqueId : -1, p.m_pProxy1 ? p.m_pProxy1->m_uniqueId : -1, i});
+        if (orderStale_ || int(order_.size()) != pairs.size()) {
+            order_.clear();
+            for (int i = 0; i < pairs.size(); ++i) order_.push_back(EntryOf(pairs[i], i));
+            std::sort(order_.begin(), order_.end(), Before);
+            orderStale_ = false;
         }
-        std::sort(order_.begin(), order_.end(), [](const Entry& a, const Entry& b) {
-            return a.uid0 > b.uid0 || (a.uid0 == b.uid0 && a.uid1 > b.uid1);
-        });
         // A callback asking for its pair's removal gets it after the walk, so that the indices
         // stay valid (the dispatcher's never asks).
         removals_.clear();
         for (const Entry& e : order_) {
             btBroadphasePair& pair = pairs[e.index];
+            ENGINE_ASSERT(pair.m_pProxy0 && pair.m_pProxy0->m_uniqueId == e.uid0 && pair.m_pProxy1 &&
+                          pair.m_pProxy1->m_uniqueId == e.uid1);
             if (callback->processOverlap(pair)) removals_.emplace_back(pair.m_pProxy0, pair.m_pProxy1);
         }
         for (const auto& r : removals_) removeOverlappingPair(r.first, r.second, dispatcher);
@@ -161,6 +200,22 @@ private:
     struct Entry {
         int uid0, uid1, index;
     };
+    static Entry EntryOf(const btBroadphasePair& p, int index) {
+        return Entry{p.m_pProxy0 ? p.m_pProxy0->m_uniqueId : -1, p.m_pProxy1 ? p.m_pProxy1->m_uniqueId : -1, index};
+    }
+    static bool Before(const Entry& a, const Entry& b) {
+        return a.uid0 > b.uid0 || (a.uid0 == b.uid0 && a.uid1 > b.uid1);
+    }
+    // The entry of a listed pair; a miss is a broken order, rebuilt at the next walk.
+    std::vector<Entry>::iterator Find(const Entry& e) {
+        const auto it = std::lower_bound(order_.begin(), order_.end(), e, Before);
+        const bool found = it != order_.end() && it->uid0 == e.uid0 && it->uid1 == e.uid1;
+        ENGINE_ASSERT(found);
+        if (found) return it;
+        orderStale_ = true;
+        return order_.end();
+    }
+    bool orderStale_ = false;
     std::vector<Entry> order_;
     std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> removals_;
 };

@@ -40,7 +40,7 @@ ImU32 ToU32(const Color& c) {
 }  // namespace
 
 struct ImGuiLayer::Fonts {
-    std::vector<char> ttf;                // kept alive: the atlas reads from it
+    std::vector<char> ttf;                // the font file, while the atlas is built from it
     std::unique_ptr<ImFontAtlas> atlas;   // shared with the ImGui context, which does not own it
     ImFont* ui = nullptr;
     ImFont* overlay = nullptr;
@@ -107,7 +107,12 @@ struct ImGuiFontBake::Result {
         if (!pixels) {
             error = fontFile + ": the font atlas cannot be built";
             fonts.reset();
+            return;
         }
+        // The glyphs are in the atlas: the font file and the build's settings are not read again
+        // (nothing adds fonts or rebuilds the atlas later), so they go now.
+        atlas.ClearInputData();
+        std::vector<char>().swap(fonts->ttf);
     }
 };
 

@@ -2,13 +2,18 @@
 // the busiest level, frame after frame, replaying the level when it ends. It reports game seconds
 // played per CPU second of this thread (`x_real_time`; pin it to one core) and the share of that
 // time the automatic player's own look at the game takes (`autoplay_share`), with the physics
-// steps' share beside it.
+// steps' share beside it. With SPRINGFIST_BENCH_HASHES=1 it prints the physics state's hash
+// once every game second (to stderr), so that two builds can be checked to play alike.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
 #include "game_bench.h"
 
 namespace bench {
@@ -31,6 +36,9 @@ void BM_AutoplayThroughput(benchmark::State& state, std::string name) {
         const double p0 = physics.Seconds();
         const int finished0 = game.autoplay.LevelsFinished();
         const double start = time.unscaledTime;
+        const char* hashes = std::getenv("SPRINGFIST_BENCH_HASHES");
+        const bool printHashes = hashes && *hashes && *hashes != '0';
+        double nextHash = 1;
         double t = CpuSeconds();
         if (!game.PlayLevel(name)) {
             state.SkipWithError(("level " + name + " does not load").c_str());
@@ -44,6 +52,13 @@ void BM_AutoplayThroughput(benchmark::State& state, std::string name) {
             const double t1 = CpuSeconds();
             game.WorldFrame();
             looking += t1 - t0;
+            if (printHashes && time.unscaledTime - start >= nextHash) {
+                // Hashing takes time of its own: such a run checks results, not speed.
+                engine::PhysicsWorld* physics = game.World().Find<engine::PhysicsWorld>();
+                std::fprintf(stderr, "t=%.0f hash=%016llx\n", nextHash,
+                             physics ? static_cast<unsigned long long>(physics->StateHash()) : 0ull);
+                nextHash += 1;
+            }
         }
         total = CpuSeconds() - t;
         const double played = time.unscaledTime - start;

@@ -82,6 +82,22 @@ class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
         m_manifoldsPtr.reserve(kReservedPairs);
+        setNearCallback(NearCallback);
+    }
+    /// Bullet's narrow phase for one pair, less its passes over pairs with a body that has no
+    /// solid collider (an empty shape: an animated bone without a collider of its own, say).
+    /// Such a pair never holds a contact point, and each pass over it changes nothing. Its first
+    /// pass still runs, as it makes the pair's algorithm and manifold: the manifolds then come
+    /// and go at the steps they always did, and the manifold list keeps its order.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+        if (pair.m_algorithm && (IsEmpty(pair.m_pProxy0) || IsEmpty(pair.m_pProxy1))) return;
+        defaultNearCallback(pair, dispatcher, info);
+    }
+
+private:
+    static bool IsEmpty(const btBroadphaseProxy* proxy) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/anim/animator.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/scene/type_registry.h"
 #include "engine/scene/scene_object.h"
@@ -62,10 +63,28 @@ void Animator::Awake() {
             if (!b) continue;
             bool known = false;
             for (const auto& r : rest_) known = known || r.bone.Get() == b;
-            if (!known) rest_.push_back({ch.bone, b->LocalPosition(), b->LocalRotation()});
+            if (known) continue;
+            Rest& r = rest_.emplace_back();
+            r.bone = ch.bone;
+            r.position = b->LocalPosition();
+            r.rotation = b->LocalRotation();
         }
     }
 }
+
+namespace {
+// Bit for bit: the same inputs give the same result, where -0 and 0 may not.
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+const Quaternion& EulerOf(const Vector3& degrees, auto& memo) {
+    if (!memo.valid || !SameBits(degrees, memo.degrees)) {
+        memo.degrees = degrees;
+        memo.rotation = Euler(degrees);
+        memo.valid = true;
+    }
+    return memo.rotation;
+}
+}  // namespace
 
 void Animator::Update() { Apply(GetWorld().GetTime().deltaTime); }
 
@@ -85,7 +104,9 @@ void Animator::Apply(float dt) {
     phase_ += dt * speed * clips[size_t(current_)].cyclesPerSecond;
     phase_ -= std::floor(phase_);
 
-    for (const auto& r : rest_) {
+    // All bones in one batch: a bone below several animated ones is marked moved once.
+    const uint64_t batch = Transform::NewBatch();
+    for (auto& r : rest_) {
         Transform* b = r.bone.Get();
         if (!b) continue;
         auto pose = [&](int clipIndex, Vector3& euler, Vector3& offset) {
@@ -103,9 +124,17 @@ void Animator::Apply(float dt) {
         pose(current_, eNow, oNow);
         pose(previous_, ePrev, oPrev);
         const float w = previous_ >= 0 ? blend_ : 1.0f;
-        const Quaternion qNow = Euler(eNow), qPrev = Euler(ePrev);
-        b->SetLocalRotation(r.rotation * Slerp(qPrev, qNow, w));
-        b->SetLocalPosition(r.position + LerpUnclamped(oPrev, oNow, w));
+        const Quaternion& qNow = EulerOf(eNow, r.now);
+        const Quaternion& qPrev = EulerOf(ePrev, r.previous);
+        if (!r.blended || !SameBits(qPrev, r.blendedFrom) || !SameBits(qNow, r.blendedTo) ||
+            !SameBits(w, r.blendedWeight)) {
+            r.blendedFrom = qPrev;
+            r.blendedTo = qNow;
+            r.blendedWeight = w;
+            r.local = r.rotation * Slerp(qPrev, qNow, w);
+            r.blended = true;
+        }
+        b->SetLocalPositionAndRotation(r.position + LerpUnclamped(oPrev, oNow, w), r.local, batch);
     }
 }
 

@@ -61,10 +61,23 @@ public:
 
 private:
     void Apply(float dt);
+    // The last quaternion worked out from Euler angles, and the angles (compared bit for bit).
+    struct EulerMemo {
+        Vector3 degrees{0.0f};
+        Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        bool valid = false;
+    };
     struct Rest {
         Ref<Transform> bone;
         Vector3 position;
         Quaternion rotation;
+        // A bone's angles often stay put from frame to frame (a channel without swing, no
+        // previous clip): then its rotation is the one worked out last time.
+        EulerMemo now, previous;
+        Quaternion blendedFrom{1.0f, 0.0f, 0.0f, 0.0f}, blendedTo{1.0f, 0.0f, 0.0f, 0.0f};
+        float blendedWeight = 0;
+        Quaternion local{1.0f, 0.0f, 0.0f, 0.0f};  // rotation * Slerp(blendedFrom, blendedTo, weight)
+        bool blended = false;
     };
     std::vector<std::pair<std::string, bool>> params_;
     std::vector<Rest> rest_;

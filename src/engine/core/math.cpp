@@ -12,8 +12,10 @@ Quaternion AngleAxis(float angleDegrees, const Vector3& axis) {
 }
 
 Quaternion Euler(const Vector3& d) {
-    // Applied to a vector: first about Z, then X, then Y, so the product reads Y * X * Z.
-    return AngleAxis(d.y, Vec3::up) * AngleAxis(d.x, Vec3::right) * AngleAxis(d.z, Vec3::forward);
+    // Applied to a vector: first about Z, then X, then Y, so the product reads Y * X * Z. The
+    // axes have length exactly 1, so AngleAxis's normalising would change nothing: skipped.
+    return glm::angleAxis(d.y * kDeg2Rad, Vec3::up) * glm::angleAxis(d.x * kDeg2Rad, Vec3::right) *
+           glm::angleAxis(d.z * kDeg2Rad, Vec3::forward);
 }
 
 namespace {

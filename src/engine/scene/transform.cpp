@@ -23,7 +23,8 @@ void Transform::MarkDirty() {
 
 void Transform::MarkDirtyIn(uint64_t batch) {
     // Marked in this batch and still dirty: nothing was recomputed below it since (a recompute
-    // goes up the chain first), so the whole subtree is dirty, counted and told already.
+    // goes up the chain first), so the whole subtree is dirty, counted and told already, in the
+    // order a mark of the whole subtree would have told it.
     if (markedBatch_ == batch && dirty_) return;
     markedBatch_ = batch;
     dirty_ = true;
@@ -79,6 +80,23 @@ void Transform::SetLocalScale(const Vector3& s) {
     MarkDirty();
 }
 
+void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q, uint64_t batch) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    MarkDirtyIn(batch);
+}
+
+uint64_t Transform::NewBatch() {
+    static std::atomic<uint64_t> batches{0};
+    return batches.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 Vector3 Transform::LocalEulerAngles() const { return engine::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Euler(degrees)); }
 
@@ -125,8 +143,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 void Transform::SetPositionsAndRotations(std::span<const WorldPose> poses) {
     // Physics writes every moving body's pose this way each step. A ragdoll's bones form a
     // chain: written one by one, each write would mark every bone below it again.
-    static std::atomic<uint64_t> batches{0};
-    const uint64_t batch = batches.fetch_add(1, std::memory_order_relaxed) + 1;
+    const uint64_t batch = NewBatch();
     // The transforms lie all over memory: the next ones are asked for ahead of their turn.
     constexpr size_t kAhead = 4;
     for (size_t i = 0; i < poses.size(); ++i) {

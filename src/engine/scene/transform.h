@@ -50,6 +50,15 @@ public:
     void SetLocalPosition(const Vector3& p);
     void SetLocalRotation(const Quaternion& q);
     void SetLocalScale(const Vector3& s);
+    /// SetLocalPosition and SetLocalRotation in one write: the transform (and its subtree) is
+    /// marked changed once.
+    void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
+    /// The same, as part of `batch` (from NewBatch): a transform below several written in one
+    /// batch is marked changed once for all of them instead of once per write above it (its
+    /// change count goes up, and its listener is told, at least once).
+    void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q, uint64_t batch);
+    /// A fresh batch id for the batched writes. Reads between the writes of a batch are fine.
+    static uint64_t NewBatch();
     /// Local Euler angles in degrees (Z, then X, then Y).
     Vector3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
@@ -129,20 +138,22 @@ private:
     void Recompute() const;
     void DetachFromParent();
 
-    SceneObject* object_;
-    Transform* parent_ = nullptr;
+    // What marking a subtree changed reads and writes comes first, together: a mark walks whole
+    // subtrees of transforms that lie all over memory, and touches one or two cache lines of each.
     std::vector<Transform*> children_;
+    TransformListener* listener_ = nullptr;
+    uint64_t changeCount_ = 0;
+    uint64_t markedBatch_ = 0;  // last batch of writes that marked it
+    mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;  // worldToLocal_ is stale
+    Transform* parent_ = nullptr;
+    SceneObject* object_;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
-    mutable Matrix4 localToWorld_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Matrix4 localToWorld_{1.0f};
     mutable Matrix4 worldToLocal_{1.0f};
-    mutable bool dirty_ = true;
-    mutable bool inverseDirty_ = true;  // worldToLocal_ is stale
-    uint64_t changeCount_ = 0;
-    uint64_t markedBatch_ = 0;  // last SetPositionsAndRotations batch that marked this transform
-    TransformListener* listener_ = nullptr;
 };
 
 }  // namespace engine

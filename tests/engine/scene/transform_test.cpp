@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -287,6 +288,63 @@ TEST(Transform, BatchedPoseWritesMarkEachTransformBelowOnce) {
     EXPECT_FALSE(Near(r.d.Position(), {2, 0, 5}));  // carried off by B's move
     EXPECT_TRUE(Near(r.d.Position(), r.c.TransformPoint(r.d.LocalPosition())));
     for (int i = 0; i < 5; ++i) r.All(i)->SetListener(nullptr);
+}
+
+// Tells which transform changed, in order, into a list shared by several listeners.
+struct OrderRecorder : TransformListener {
+    std::vector<int>* order = nullptr;
+    int index = 0;
+    void OnTransformChanged(Transform&) override { order->push_back(index); }
+};
+
+TEST(Transform, BatchedLocalWritesMarkOnceInTheOrderOfWritesOneByOne) {
+    // Children before parents, a parent between its children, and a transform written twice.
+    const int orders[][4] = {{3, 1, 0, -1}, {2, 0, 4, 3}, {1, 1, -1, -1}};
+    for (const auto& order : orders) {
+        Chain one, batch;
+        std::vector<int> toldOne, toldBatch;
+        OrderRecorder hearOne[5], hearBatch[5];
+        for (int i = 0; i < 5; ++i) {
+            hearOne[i] = {};
+            hearOne[i].order = &toldOne;
+            hearOne[i].index = i;
+            hearBatch[i] = hearOne[i];
+            hearBatch[i].order = &toldBatch;
+            one.All(i)->SetListener(&hearOne[i]);
+            batch.All(i)->SetListener(&hearBatch[i]);
+        }
+        const uint64_t id = Transform::NewBatch();
+        for (int k = 0; k < 4 && order[k] >= 0; ++k) {
+            const Vector3 p{float(k), 1.5f, -2.0f * float(order[k])};
+            const Quaternion q = Euler({10.0f * float(k), 33, 7.0f * float(order[k])}) * 1.25f;  // not unit
+            one.All(order[k])->SetLocalRotation(q);
+            one.All(order[k])->SetLocalPosition(p);
+            batch.All(order[k])->SetLocalPositionAndRotation(p, q, id);
+            if (k == 1) {
+                EXPECT_EQ(one.d.Position(), batch.d.Position());  // a read within the batch
+            }
+        }
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(one.All(i)->LocalPosition(), batch.All(i)->LocalPosition()) << i;
+            EXPECT_EQ(one.All(i)->LocalRotation(), batch.All(i)->LocalRotation()) << i;
+            EXPECT_EQ(one.All(i)->LocalToWorldMatrix(), batch.All(i)->LocalToWorldMatrix()) << i;
+        }
+        // Each transform is told at least once, the first times in the same order; told again
+        // only where a read in between had brought it up to date.
+        auto firsts = [](const std::vector<int>& told) {
+            std::vector<int> first;
+            for (int i : told) {
+                if (std::find(first.begin(), first.end(), i) == first.end()) first.push_back(i);
+            }
+            return first;
+        };
+        EXPECT_EQ(firsts(toldOne), firsts(toldBatch));
+        EXPECT_LT(toldBatch.size(), toldOne.size());
+        for (int i = 0; i < 5; ++i) {
+            one.All(i)->SetListener(nullptr);
+            batch.All(i)->SetListener(nullptr);
+        }
+    }
 }
 
 TEST(Transform, WorldToLocalFollowsEveryChangeAbove) {

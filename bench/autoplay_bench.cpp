@@ -47,9 +47,12 @@ void BM_AutoplayThroughput(benchmark::State& state, std::string name) {
         while (time.unscaledTime - start < kPlaySeconds) {
             // After a win the game moves on to the next level number: back to this one.
             if (!game.InPlay() && !game.OnChosenLevel()) game.PlayLevel(name);
-            const double t0 = CpuSeconds();
+            // The look is timed on the wall clock: reading this thread's CPU clock is a system
+            // call (0.4 us here), and two a frame would be a percent of what is measured. On a
+            // pinned, quiet core the two clocks agree.
+            const double t0 = WallSeconds();
             game.PlayerLooks();
-            const double t1 = CpuSeconds();
+            const double t1 = WallSeconds();
             game.WorldFrame();
             looking += t1 - t0;
             if (printHashes && time.unscaledTime - start >= nextHash) {

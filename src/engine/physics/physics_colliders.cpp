@@ -118,6 +118,7 @@ bool PhysicsImpl::WritesBack(const TransformWatch& w) const {
     // step has nothing for the next step to look at (their change counts are taken after the
     // write). Static colliders and triggers on it, or a body not written, still follow it.
     if (!writingBack_ || !w.movers.empty()) return false;
+    if (w.soleBodyWrittenStep == step_) return true;  // without reading the body's record
     for (const BodyState* b : w.bodies) {
         if (b->kinematic || b->posedStep != step_) return false;
     }

@@ -252,21 +252,24 @@ void PhysicsImpl::WriteBack() {
             Teleport(*b, t.Position(), t.Rotation(), false);
             continue;
         }
-        poseWrites_.push_back(PoseWrite{b, b->transform, pos, rot});
+        poseWrites_.push_back(PoseWrite{b, b->transform, pos, rot, b->depth});
+        b->posedStep = step_;
+        if (TransformWatch* w = b->watch; w && w->bodies.size() == 1 && w->movers.empty()) {
+            w->soleBodyWrittenStep = step_;
+        }
     }
     // Bodies above others first (by depth, keeping the step's order among equals): a body written
     // after a body below it would carry that one off its pose, which would have to be written
     // again. Written this way, each body is written once, after every body above it.
     // A counting sort into buffers kept from step to step (depths are small; no allocation).
     int deepest = 0;
-    for (const PoseWrite& w : poseWrites_) deepest = std::max(deepest, w.body->depth);
+    for (const PoseWrite& w : poseWrites_) deepest = std::max(deepest, w.depth);
     depthStarts_.assign(size_t(deepest) + 2, 0);
-    for (const PoseWrite& w : poseWrites_) ++depthStarts_[size_t(w.body->depth) + 1];
+    for (const PoseWrite& w : poseWrites_) ++depthStarts_[size_t(w.depth) + 1];
     for (size_t d = 1; d < depthStarts_.size(); ++d) depthStarts_[d] += depthStarts_[d - 1];
     sortedWrites_.resize(poseWrites_.size());
     for (const PoseWrite& w : poseWrites_) {
-        sortedWrites_[size_t(depthStarts_[size_t(w.body->depth)]++)] = WorldPose{w.transform, w.position, w.rotation};
-        w.body->posedStep = step_;
+        sortedWrites_[size_t(depthStarts_[size_t(w.depth)]++)] = WorldPose{w.transform, w.position, w.rotation};
     }
     // In one batch: a bone is marked moved once, not once for every bone above it. Transforms
     // holding only bodies written here need no look before the next step (WritesBack).
@@ -277,8 +280,8 @@ void PhysicsImpl::WriteBack() {
     // Dynamic bodies below a body that moved stay where physics has them.
     for (BodyState* b : moved_) {
         for (BodyState* d : b->bodyDescendants) {
-            if (d->kinematic || !d->rb) continue;
             if (d->posedStep == step_) continue;  // written above, after the bodies above it
+            if (d->kinematic || !d->rb) continue;
             Vector3 pos;
             Quaternion rot;
             BodyPose(*d, pos, rot);

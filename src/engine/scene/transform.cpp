@@ -31,6 +31,11 @@ void Transform::MarkDirtyIn(uint64_t batch) {
     inverseDirty_ = true;
     ++changeCount_;
     if (listener_) listener_->OnTransformChanged(*this);
+    // The children lie all over memory: all of them are asked for before the first is marked.
+    for (const Transform* c : children_) {
+        __builtin_prefetch(&c->children_);
+        __builtin_prefetch(&c->inverseDirty_);
+    }
     for (Transform* c : children_) c->MarkDirtyIn(batch);
 }
 

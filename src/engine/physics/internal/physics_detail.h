@@ -139,6 +139,9 @@ struct TransformWatch final : TransformListener {
     std::vector<ColliderState*> movers;  // static and trigger colliders with objects of their own
     int index = -1;                      // in PhysicsImpl::watches_
     bool queued = false;                 // in PhysicsImpl::watchQueue_
+    // Step whose write-back wrote the pose of the watch's only body, on a transform without
+    // movers: the write-back's marks need no look (WritesBack) and read nothing else.
+    int64_t soleBodyWrittenStep = -1;
 };
 
 /// Which contact callbacks some component of an object may handle, and the version of the
@@ -193,45 +196,48 @@ struct BodyState {
     uint64_t id = 0;
     std::unique_ptr<MotionState> motion;
     std::unique_ptr<btRigidBody, PooledBodyDelete> rb;
-    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; null when one collider's shape is used
-    PhysObject obj;
-    PooledVector<ColliderState*> solids;         // child order of the body's shape
-    PooledVector<ColliderState*> triggers;       // triggers attached to this body
-    std::vector<JointState*> joints;
+    // What every step reads and writes of a moving body (the snapshot, the write-back, the
+    // ragdolls' settling) comes next, together: a step goes through thousands of these records,
+    // which do not all stay in the cache, and each line of them read costs.
+    Transform* transform = nullptr;              // its transform
+    int64_t writtenStep = -1;
+    int64_t posedStep = -1;                      // last step WriteBack wrote its pose
+    int64_t comStep = -1;                        // (WriteBack's, read again by SettleRagdolls)
+    int64_t lastActiveStep = -1;                 // last step the body was awake
+    Quaternion comRotation{1.0f, 0.0f, 0.0f, 0.0f};  // Bullet's rotation of it at the end of step comStep
     Vector3 offsetPos{0.0f};                     // centre-of-mass frame in the object's frame (world units)
-    Quaternion offsetRot{1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 builtScale{1.0f};
-    uint64_t seenChange = ~0ull;                 // transform change count when last synced
-    int listIndex = -1;                          // in PhysicsImpl::bodies_
-    TransformWatch* watch = nullptr;             // its transform's
+    int depth = 0;                               // transforms above this body's (with the descendants)
     bool kinematic = false;
     bool hasMovePos = false;
     bool hasMoveRot = false;
-    Vector3 movePos{0.0f};
-    Quaternion moveRot{1.0f, 0.0f, 0.0f, 0.0f};
     bool teleport = true;                        // kinematic: the next pose change carries no velocity
-    int64_t lastActiveStep = -1;                 // last step the body was awake
+    float restSeconds = -1;                      // how long it has stayed there; below 0: not anchored
+    Quaternion offsetRot{1.0f, 0.0f, 0.0f, 0.0f};
+    TransformWatch* watch = nullptr;             // its transform's
+    uint64_t seenChange = ~0ull;                 // transform change count when last synced
     int64_t preStep = -1;                        // step the two fields below belong to
     Vector3 preVelocity{0.0f};
+    float sweepRadius = 0;                       // smallest inner radius of its colliders
+    std::vector<BodyState*> bodyDescendants;     // bodies below this one in the hierarchy
+    Vector3 restOrigin{0.0f};                    // ragdoll bone: centre of mass where it last lay still
+    Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    PhysObject obj;
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; null when one collider's shape is used
+    PooledVector<ColliderState*> solids;         // child order of the body's shape
+    PooledVector<ColliderState*> triggers;       // triggers attached to this body
+    std::vector<JointState*> joints;
+    Vector3 builtScale{1.0f};
+    int listIndex = -1;                          // in PhysicsImpl::bodies_
+    Vector3 movePos{0.0f};
+    Quaternion moveRot{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 preOrigin{0.0f};                     // centre of mass before the step (continuous bodies)
     Quaternion preRotation{1.0f, 0.0f, 0.0f, 0.0f};
     int ragdoll = 0;                             // bodies sharing a non-zero ragdoll id never collide
-    Vector3 restOrigin{0.0f};                    // ragdoll bone: centre of mass where it last lay still
-    Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    float restSeconds = -1;                      // how long it has stayed there; below 0: not anchored
     int64_t touchedStep = -1;
-    int64_t writtenStep = -1;
     SceneObject* object = nullptr;               // the body's object
-    Transform* transform = nullptr;              // its transform
     bool startAsleep = false;                    // Sleep() before the body entered Bullet's world
     bool reportedPose = false;                   // logged a non-finite transform
-    float sweepRadius = 0;                       // smallest inner radius of its colliders
     float ccdRadius = 0;                         // inner radius of its single convex shape (0: none)
-    std::vector<BodyState*> bodyDescendants;     // bodies below this one in the hierarchy
-    int depth = 0;                               // transforms above this body's (with the descendants)
-    int64_t posedStep = -1;                      // last step WriteBack wrote its pose
-    Quaternion comRotation{1.0f, 0.0f, 0.0f, 0.0f};  // Bullet's rotation of it at the end of step comStep
-    int64_t comStep = -1;                        // (WriteBack's, read again by SettleRagdolls)
     ListenerCache listeners;                     // of the body's object
 };
 
@@ -547,6 +553,7 @@ private:
         Transform* transform;
         Vector3 position;
         Quaternion rotation;
+        int depth;  // the body's, kept here so that sorting by it reads no body record again
     };
     std::vector<PoseWrite> poseWrites_;    // WriteBack's poses in the step's order,
     std::vector<WorldPose> sortedWrites_;  // then by depth

@@ -223,11 +223,20 @@ void PhysicsImpl::WriteBack() {
     for (size_t i = 0; i < moved_.size(); ++i) {
         // The bodies' records, their Bullet bodies and transforms lie all over memory: ask for
         // them ahead of their turn, the record first and what it points to once it is there.
-        if (i + 8 < moved_.size()) __builtin_prefetch(moved_[i + 8]);
+        if (i + 8 < moved_.size()) {
+            // The fields read here lie together after the record's first few (see BodyState).
+            const BodyState* record = moved_[i + 8];
+            const char* end = reinterpret_cast<const char*>(&record->obj);
+            for (const char* at = reinterpret_cast<const char*>(&record->rb); at < end; at += 64) __builtin_prefetch(at);
+            __builtin_prefetch(end - 1);
+        }
         if (i + 4 < moved_.size()) {
             const BodyState* ahead = moved_[i + 4];
-            __builtin_prefetch(&ahead->rb->getWorldTransform());
+            const char* pose = reinterpret_cast<const char*>(&ahead->rb->getWorldTransform());
+            __builtin_prefetch(pose);
+            __builtin_prefetch(pose + sizeof(btTransform) - 1);
             __builtin_prefetch(ahead->transform);
+            if (ahead->watch) __builtin_prefetch(ahead->watch);
         }
         BodyState* b = moved_[i];
         if (b->writtenStep == step_ || b->kinematic) continue;

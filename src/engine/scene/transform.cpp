@@ -149,12 +149,29 @@ void Transform::SetPositionsAndRotations(std::span<const WorldPose> poses) {
     // Physics writes every moving body's pose this way each step. A ragdoll's bones form a
     // chain: written one by one, each write would mark every bone below it again.
     const uint64_t batch = NewBatch();
-    // The transforms lie all over memory: the next ones are asked for ahead of their turn.
-    constexpr size_t kAhead = 4;
-    for (size_t i = 0; i < poses.size(); ++i) {
-        if (i + kAhead < poses.size()) {
-            const char* next = reinterpret_cast<const char*>(poses[i + kAhead].transform);
-            for (size_t line = 0; line < sizeof(Transform); line += 64) __builtin_prefetch(next + line, 1);
+    // The transforms lie all over memory: what a write reads is asked for ahead of its turn, in
+    // stages (the transform; then its list of children and its listener; then the children).
+    constexpr size_t kFar = 12, kMid = 8, kNear = 4;
+    const size_t n = poses.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kFar < n) {
+            const char* t = reinterpret_cast<const char*>(poses[i + kFar].transform);
+            for (size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at, 1);
+            __builtin_prefetch(t + sizeof(Transform) - 1, 1);
+        }
+        if (i + kMid < n) {
+            const Transform* t = poses[i + kMid].transform;
+            if (!t->children_.empty()) __builtin_prefetch(t->children_.data());
+            if (t->listener_) {
+                __builtin_prefetch(t->listener_);
+                __builtin_prefetch(reinterpret_cast<const char*>(t->listener_) + 63);
+            }
+        }
+        if (i + kNear < n) {
+            for (const Transform* c : poses[i + kNear].transform->children_) {
+                __builtin_prefetch(&c->children_, 1);
+                __builtin_prefetch(&c->inverseDirty_, 1);
+            }
         }
         const WorldPose& w = poses[i];
         w.transform->SetLocalFromWorld(w.position, w.rotation);

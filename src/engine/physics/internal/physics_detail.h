@@ -133,15 +133,16 @@ struct ContactAccum {
 /// collider is polled. One per transform carrying bodies or static and trigger colliders.
 struct TransformWatch final : TransformListener {
     void OnTransformChanged(Transform&) override;
+    // What the write-back's marks read comes first (WritesBack).
     PhysicsImpl* impl = nullptr;
-    Transform* transform = nullptr;
-    std::vector<BodyState*> bodies;
+    // Step whose write-back wrote the pose of the watch's only body, on a transform without
+    // movers: the write-back's marks need no look and read nothing else.
+    int64_t soleBodyWrittenStep = -1;
     std::vector<ColliderState*> movers;  // static and trigger colliders with objects of their own
+    std::vector<BodyState*> bodies;
+    Transform* transform = nullptr;
     int index = -1;                      // in PhysicsImpl::watches_
     bool queued = false;                 // in PhysicsImpl::watchQueue_
-    // Step whose write-back wrote the pose of the watch's only body, on a transform without
-    // movers: the write-back's marks need no look (WritesBack) and read nothing else.
-    int64_t soleBodyWrittenStep = -1;
 };
 
 /// Which contact callbacks some component of an object may handle, and the version of the

@@ -80,8 +80,11 @@ void PhysicsImpl::SettleRagdolls(float dt) {
     for (const std::vector<BodyState*>& bones : ragdolls_) {
         bool moving = false, held = false;
         for (BodyState* b : bones) {
-            if (b->kinematic || !b->obj.inWorld) held = true;
-            else if (b->rb->isActive()) moving = true;
+            if (b->kinematic || !b->obj.inWorld) {
+                held = true;  // one held bone decides it: the rest need no look
+                break;
+            }
+            if (b->rb->isActive()) moving = true;
         }
         if (held || !moving) {
             // Animated, or already asleep: start afresh when it moves again.

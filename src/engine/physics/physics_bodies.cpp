@@ -157,6 +157,7 @@ void PhysicsImpl::ApplyBodyTuning(BodyState& b) {
 }
 
 void PhysicsImpl::RebuildBody(BodyState& b) {
+    b.SettleVelocity();  // its velocities and pose are read and replaced below
     RigidBody& body = *b.body;
     Transform& t = body.GetTransform();
     Vector3 objPos = t.Position();
@@ -385,6 +386,7 @@ void PhysicsImpl::BodyHierarchyChanged(RigidBody& body) {
 
 void PhysicsImpl::SetKinematic(BodyState& b, bool kinematic) {
     if (b.kinematic == kinematic) return;
+    b.SettleVelocity();  // nothing owed may overwrite the rest it starts from below
     Transform& t = b.body->GetTransform();
     Vector3 pos = t.Position();
     Quaternion rot = t.Rotation();
@@ -449,6 +451,7 @@ void PhysicsImpl::ReportBadPose(BodyState& b) {
 }
 
 void PhysicsImpl::Teleport(BodyState& b, const Vector3& pos, const Quaternion& rot, bool writeTransform) {
+    b.SettleVelocity();  // owed velocities belong to the pose being left
     const btTransform com = ComOf(b, pos, rot);
     b.rb->setWorldTransform(com);
     b.rb->setInterpolationWorldTransform(com);

@@ -169,7 +169,10 @@ const PhysObject* PhysicsImpl::ObjectOfCollider(const ColliderState& s) const {
 
 Vector3 PhysicsImpl::PreStepVelocity(const BodyState* b) const {
     if (!b) return Vector3(0.0f);
-    if (b->kinematic) return Gl(b->rb->getLinearVelocity());
+    if (b->kinematic) {
+        b->SettleVelocity();
+        return Gl(b->rb->getLinearVelocity());
+    }
     return b->preStep == step_ ? b->preVelocity : Vector3(0.0f);
 }
 

@@ -223,6 +223,7 @@ uint64_t PhysicsImpl::StateHash() const {
     std::sort(sorted.begin(), sorted.end(), [](const BodyState* x, const BodyState* y) { return x->id < y->id; });
     uint64_t h = PhysicsWorld::kHashSeed;
     for (const BodyState* b : sorted) {
+        b->SettleVelocity();
         const btTransform& w = b->rb->getWorldTransform();
         const btMatrix3x3& m = w.getBasis();
         const btVector3& v = b->rb->getLinearVelocity();
@@ -238,6 +239,7 @@ uint64_t PhysicsImpl::StateHash() const {
 int PhysicsImpl::NonFiniteBodies() const {
     int broken = 0;
     for (const BodyState* b : bodies_) {
+        b->SettleVelocity();
         const btTransform& w = b->rb->getWorldTransform();
         const btVector3 sum = w.getOrigin() + w.getBasis()[0] + w.getBasis()[1] + w.getBasis()[2] +
                               b->rb->getLinearVelocity() + b->rb->getAngularVelocity();

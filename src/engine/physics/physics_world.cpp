@@ -24,6 +24,10 @@ namespace detail {
 
 ColliderState::~ColliderState() = default;
 BodyState::~BodyState() = default;
+
+void BodyState::SettleVelocity() const {
+    if (motion && rb) motion->SettleVelocity(*rb);
+}
 JointState::~JointState() = default;
 
 ColliderState* PhysObject::ColliderAt(int index) const {

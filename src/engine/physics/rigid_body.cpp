@@ -180,7 +180,11 @@ void RigidBody::SetFreezeRotation(bool x, bool y, bool z) {
 
 // ---- State --------------------------------------------------------------------------------------
 
-Vector3 RigidBody::Velocity() const { return state_ ? Gl(state_->rb->getLinearVelocity()) : Vector3(0.0f); }
+Vector3 RigidBody::Velocity() const {
+    if (!state_) return Vector3(0.0f);
+    state_->SettleVelocity();
+    return Gl(state_->rb->getLinearVelocity());
+}
 
 void RigidBody::SetVelocity(const Vector3& v) {
     if (!CheckFinite(v, "velocity") || !state_ || state_->kinematic) return;
@@ -192,7 +196,9 @@ void RigidBody::SetVelocity(const Vector3& v) {
 }
 
 Vector3 RigidBody::AngularVelocity() const {
-    return state_ ? Gl(state_->rb->getAngularVelocity()) * kRad2Deg : Vector3(0.0f);
+    if (!state_) return Vector3(0.0f);
+    state_->SettleVelocity();
+    return Gl(state_->rb->getAngularVelocity()) * kRad2Deg;
 }
 
 void RigidBody::SetAngularVelocity(const Vector3& degreesPerSecond) {
@@ -272,6 +278,7 @@ Vector3 RigidBody::WorldCenterOfMass() const {
 
 Vector3 RigidBody::GetPointVelocity(const Vector3& worldPoint) const {
     if (!state_ || !IsFinite(worldPoint)) return Vector3(0.0f);
+    state_->SettleVelocity();
     const btRigidBody& rb = *state_->rb;
     return Gl(rb.getVelocityInLocalPoint(Bt(worldPoint) - rb.getCenterOfMassPosition()));
 }

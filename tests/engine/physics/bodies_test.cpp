@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "alloc_counter.h"
 #include "physics_test_util.h"
@@ -124,6 +125,81 @@ TEST(PhysicsBodies, KinematicFollowsItsTransformAndPushesWhatItMeets) {
     EXPECT_NEAR(pusher.GetComponent<RigidBody>()->Position().x, 0, 1e-4f);
     EXPECT_GT(box.Velocity().x, 4.0f);
     EXPECT_GT(box.Position().x, 0.9f);  // pushed ahead, never overlapped
+}
+
+// A kinematic body with no collider of its own (an animated bone, say) gets its velocities
+// worked out only when something reads them: they must be what a body with a collider gets for
+// the same moves, whenever they are read, and reading them must change nothing.
+TEST(PhysicsBodies, KinematicBodyWithoutCollidersHasTheVelocitiesOfItsMoves) {
+    TestWorld tw;
+    SceneObject& solid = Box(tw, "Solid", Vector3(1, 2, 3), Vector3(1), Motion::Kinematic);
+    SceneObject& bare = tw.Create("Bare");
+    bare.GetTransform().SetPosition(Vector3(1, 2, 3));
+    bare.AddComponent<RigidBody>().SetKinematic(true);
+    const RigidBody& a = *solid.GetComponent<RigidBody>();
+    const RigidBody& b = *bare.GetComponent<RigidBody>();
+    // Moves and turns, steps without a move, a teleport; read after some steps only.
+    const struct {
+        Vector3 move;
+        float turn;  // degrees about (1, 2, 0.5)
+        bool teleport, read;
+    } steps[] = {
+        {{0.1f, 0, 0}, 3, false, true},   {{0.1f, 0.02f, 0}, 5, false, false}, {{0, 0, 0}, 0, false, true},
+        {{0, 0, 0}, 0, false, true},      {{-0.3f, 0, 0.1f}, 40, false, false}, {{0, 0, 0}, 0, false, false},
+        {{2, 0, 0}, 0, true, true},       {{0.05f, 0.05f, 0}, -7, false, true}, {{0, 0, 0}, 1, false, false},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        for (SceneObject* o : {&solid, &bare}) {
+            Transform& t = o->GetTransform();
+            if (s.teleport) {
+                o->GetComponent<RigidBody>()->SetPosition(t.Position() + s.move);
+            } else {
+                t.SetPosition(t.Position() + s.move);
+                t.SetRotation(AngleAxis(s.turn, glm::normalize(Vector3(1, 2, 0.5f))) * t.Rotation());
+            }
+        }
+        StepOnce(tw);
+        if (s.read) {
+            EXPECT_EQ(b.Velocity(), a.Velocity()) << "step " << i;
+            EXPECT_EQ(b.AngularVelocity(), a.AngularVelocity()) << "step " << i;
+            EXPECT_EQ(b.GetPointVelocity(Vector3(3, 0, 1)), a.GetPointVelocity(Vector3(3, 0, 1))) << "step " << i;
+        }
+        ++i;
+    }
+    EXPECT_GT(glm::length(a.AngularVelocity()), 10.0f);  // the last step's turn shows
+}
+
+TEST(PhysicsBodies, ReadingAColliderlessAnchorsVelocityChangesNothingForWhatHangsOnIt) {
+    // The same swinging anchor and hanging capsule twice; the anchor's velocity is read after
+    // every step in one world only. The joint is solved with the anchor's velocities in both.
+    auto run = [](bool read) {
+        TestWorld tw;
+        SceneObject& anchor = tw.Create("Anchor");
+        anchor.GetTransform().SetPosition(Vector3(0, 5, 0));
+        RigidBody& fixed = anchor.AddComponent<RigidBody>();
+        fixed.SetKinematic(true);
+        SceneObject& bob = tw.Create("Bob");
+        bob.GetTransform().SetPosition(Vector3(0, 3.5f, 0));
+        RigidBody& rb = bob.AddComponent<RigidBody>();
+        bob.AddComponent<CapsuleCollider>().SetRadius(0.1f);
+        auto& joint = bob.AddComponent<CharacterJoint>();
+        joint.connectedBody = &fixed;
+        joint.anchor = Vector3(0, 1.5f, 0);
+        joint.axis = Vector3(0, 1, 0);
+        for (int i = 0; i < 60; ++i) {
+            anchor.GetTransform().SetPosition(Vector3(std::sin(0.2f * float(i)), 5, 0));
+            anchor.GetTransform().SetRotation(AngleAxis(10.0f * float(i), Vector3(0, 0, 1)));
+            StepOnce(tw);
+            if (read) (void)fixed.Velocity();
+        }
+        return std::make_pair(rb.Position(), rb.Velocity());
+    };
+    const auto quiet = run(false);
+    const auto read = run(true);
+    EXPECT_EQ(read.first, quiet.first);
+    EXPECT_EQ(read.second, quiet.second);
+    EXPECT_GT(glm::length(quiet.second), 0.5f);  // the bob is swung about
 }
 
 TEST(PhysicsBodies, KinematicTeleportDoesNotLaunchWhatItLandsOn) {

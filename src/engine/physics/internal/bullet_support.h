@@ -65,9 +65,33 @@ public:
     void setWorldTransform(const btTransform&) override { impl_.NoteMoved(body_); }
     btTransform pose;
 
+    /// A kinematic body that touches nothing gets the velocities of its last move worked out
+    /// only when something reads them (see DynamicsWorld::saveKinematicState): the move is kept
+    /// here until then. Reading or changing the body's velocities or pose settles them first.
+    void OweVelocity(const btTransform& from, btScalar step) {
+        velocityFrom_ = from;
+        velocityStep_ = step;
+        velocityOwed_ = true;
+    }
+    bool OwesVelocity() const { return velocityOwed_; }
+    /// The velocities Bullet would have given the body for its move, from the same poses.
+    void SettleVelocity(btRigidBody& body) {
+        if (!velocityOwed_) return;
+        velocityOwed_ = false;
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(velocityFrom_, body.getWorldTransform(), velocityStep_, linear, angular);
+        body.setLinearVelocity(linear);
+        body.setAngularVelocity(angular);
+        body.setInterpolationLinearVelocity(linear);
+        body.setInterpolationAngularVelocity(angular);
+    }
+
 private:
     PhysicsImpl& impl_;
     BodyState& body_;
+    btTransform velocityFrom_;
+    btScalar velocityStep_ = 0;
+    bool velocityOwed_ = false;
 };
 
 // Room in Bullet's lists for a busy level (its colliders, touching pairs and ragdoll joints),
@@ -111,6 +135,41 @@ public:
         m_constraints.reserve(kReservedJoints);
         m_sortedConstraints.reserve(kReservedJoints);
         m_predictiveManifolds.reserve(64);
+    }
+    /// Bullet's: each awake kinematic body takes its pose for the step from its motion state
+    /// and its velocities from the move. Most kinematic bodies here are animated bones without
+    /// colliders of their own (living characters): they touch nothing, and within the step only
+    /// a joint to a moving body could read their velocities (see solveConstraints). Theirs are
+    /// worked out when read, with Bullet's own arithmetic on the same poses.
+    void saveKinematicState(btScalar timeStep) override {
+        if (timeStep == btScalar(0)) return;  // Bullet's leaves everything as it is then
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+            auto* motion = static_cast<MotionState*>(body->getMotionState());
+            if (!motion || body->getActivationState() != DISABLE_DEACTIVATION ||
+                body->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE) {
+                if (motion) motion->SettleVelocity(*body);
+                body->saveKinematicState(timeStep);
+                continue;
+            }
+            motion->OweVelocity(body->getInterpolationWorldTransform(), timeStep);
+            body->setWorldTransform(motion->pose);
+            body->setInterpolationWorldTransform(motion->pose);
+        }
+    }
+    /// A joint between a body whose velocities are owed and a body that moves is solved with
+    /// them: they are settled first.
+    void solveConstraints(btContactSolverInfo& info) override {
+        for (int i = 0; i < m_constraints.size(); ++i) {
+            btRigidBody& a = m_constraints[i]->getRigidBodyA();
+            btRigidBody& b = m_constraints[i]->getRigidBodyB();
+            if (a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject()) continue;
+            for (btRigidBody* body : {&a, &b}) {
+                if (auto* motion = static_cast<MotionState*>(body->getMotionState())) motion->SettleVelocity(*body);
+            }
+        }
+        btDiscreteDynamicsWorld::solveConstraints(info);
     }
     /// Contacts the continuous-collision pass made for this step's fast bodies.
     btAlignedObjectArray<btPersistentManifold*>& Predictive() { return m_predictiveManifolds; }

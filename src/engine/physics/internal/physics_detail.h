@@ -190,6 +190,9 @@ struct ColliderState {
 
 struct BodyState {
     ~BodyState();
+    /// Works out velocities the step left owed (see MotionState): call before reading or
+    /// changing the Bullet body's velocities or pose.
+    void SettleVelocity() const;
     static void* operator new(size_t bytes) { return PoolAlloc(bytes); }
     static void operator delete(void* p, size_t bytes) { PoolFree(p, bytes); }
     PhysicsImpl* impl = nullptr;

@@ -135,6 +135,7 @@ public:
         m_constraints.reserve(kReservedJoints);
         m_sortedConstraints.reserve(kReservedJoints);
         m_predictiveManifolds.reserve(64);
+        sweptBodies_.reserve(kReservedBodies);
     }
     /// Bullet's: each awake kinematic body takes its pose for the step from its motion state
     /// and its velocities from the move. Most kinematic bodies here are animated bones without
@@ -171,6 +172,22 @@ public:
         }
         btDiscreteDynamicsWorld::solveConstraints(info);
     }
+    /// Bullet's: works out where each awake body would go in the step and sweeps the ones
+    /// fast for their continuous-collision threshold. A body without such a threshold can never
+    /// be swept, and where it would go is not needed: only its hit fraction is reset.
+    void createPredictiveContacts(btScalar timeStep) override {
+        releasePredictiveContacts();
+        sweptBodies_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (getDispatchInfo().m_useContinuous && body->getCcdSquareMotionThreshold() != btScalar(0)) {
+                sweptBodies_.push_back(body);
+            } else {
+                body->setHitFraction(1.f);
+            }
+        }
+        if (!sweptBodies_.empty()) createPredictiveContactsInternal(sweptBodies_.data(), int(sweptBodies_.size()), timeStep);
+    }
     /// Contacts the continuous-collision pass made for this step's fast bodies.
     btAlignedObjectArray<btPersistentManifold*>& Predictive() { return m_predictiveManifolds; }
     void ReleasePredictive() { releasePredictiveContacts(); }
@@ -188,6 +205,9 @@ public:
             if (btMotionState* m = body->getMotionState()) m->setWorldTransform(body->getWorldTransform());
         }
     }
+
+private:
+    std::vector<btRigidBody*> sweptBodies_;  // createPredictiveContacts' bodies with a threshold
 };
 
 /// Bullet's pair cache with one change: the step's pairs are put in their deterministic order

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -86,9 +87,43 @@ public:
         body.setInterpolationAngularVelocity(angular);
     }
 
+    /// Whether Bullet's damping and prediction of the body's motion before a step would give
+    /// exactly what they gave last time: a sleeping body, still at rest (damping leaves a zero
+    /// velocity as it is) with the same pose, velocities and step as then, and the predicted
+    /// pose still in place.
+    bool PredictionHolds(const btRigidBody& body, btScalar step) const {
+        return predicted_ && body.getActivationState() == ISLAND_SLEEPING && step == predictedStep_ &&
+               Same(body.getWorldTransform(), predictedFrom_) && Same(body.getInterpolationWorldTransform(), predictedTo_) &&
+               Same(body.getLinearVelocity(), predictedLinear_) && Same(body.getAngularVelocity(), predictedAngular_);
+    }
+    /// Keeps what the prediction just made of a sleeping body at rest (see PredictionHolds).
+    void NotePrediction(const btRigidBody& body, btScalar step) {
+        const btVector3& v = body.getLinearVelocity();
+        const btVector3& w = body.getAngularVelocity();
+        predicted_ = body.getActivationState() == ISLAND_SLEEPING && v.x() == 0 && v.y() == 0 && v.z() == 0 &&
+                     w.x() == 0 && w.y() == 0 && w.z() == 0;
+        if (!predicted_) return;
+        predictedStep_ = step;
+        predictedFrom_ = body.getWorldTransform();
+        predictedTo_ = body.getInterpolationWorldTransform();
+        predictedLinear_ = v;
+        predictedAngular_ = w;
+    }
+
 private:
+    static bool Same(const btVector3& a, const btVector3& b) {
+        return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+    }
+    static bool Same(const btTransform& a, const btTransform& b) {
+        return Same(a.getOrigin(), b.getOrigin()) && Same(a.getBasis()[0], b.getBasis()[0]) &&
+               Same(a.getBasis()[1], b.getBasis()[1]) && Same(a.getBasis()[2], b.getBasis()[2]);
+    }
     PhysicsImpl& impl_;
     BodyState& body_;
+    bool predicted_ = false;
+    btScalar predictedStep_ = 0;
+    btTransform predictedFrom_, predictedTo_;
+    btVector3 predictedLinear_, predictedAngular_;
     btTransform velocityFrom_;
     btScalar velocityStep_ = 0;
     bool velocityOwed_ = false;
@@ -171,6 +206,20 @@ public:
             }
         }
         btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+    /// Bullet's: damps every dynamic body's velocities and predicts its pose for the step, the
+    /// sleeping ones too. A sleeping body at rest whose inputs are those of its last prediction
+    /// would get the same again: it keeps it.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            auto* motion = static_cast<MotionState*>(body->getMotionState());
+            if (motion && motion->PredictionHolds(*body, timeStep)) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+            if (motion) motion->NotePrediction(*body, timeStep);
+        }
     }
     /// Bullet's: works out where each awake body would go in the step and sweeps the ones
     /// fast for their continuous-collision threshold. A body without such a threshold can never

@@ -289,19 +289,38 @@ void PhysicsImpl::WriteBack() {
     Transform::SetPositionsAndRotations(sortedWrites_);
     writingBack_ = false;
     poseWrites_.clear();
-    // Dynamic bodies below a body that moved stay where physics has them.
-    for (BodyState* b : moved_) {
+    // Dynamic bodies below a body that moved stay where physics has them. Most have just been
+    // written with the rest of their ragdoll: when every body below one was, so was every body
+    // below each of those, and their own lists need no look.
+    for (size_t i = 0; i < moved_.size(); ++i) {
+        if (i + 4 < moved_.size()) __builtin_prefetch(&moved_[i + 4]->coveredStep);
+        BodyState* b = moved_[i];
+        if (b->coveredStep == step_) continue;
+        bool nothingBelow = true;
         for (BodyState* d : b->bodyDescendants) {
             if (d->posedStep == step_) continue;  // written above, after the bodies above it
             if (d->kinematic || !d->rb) continue;
+            nothingBelow = false;
             Vector3 pos;
             Quaternion rot;
             BodyPose(*d, pos, rot);
             d->transform->SetPositionAndRotation(pos, rot);
             d->seenChange = d->transform->ChangeCount();
         }
+        if (nothingBelow) {
+            for (BodyState* d : b->bodyDescendants) d->coveredStep = step_;
+        }
     }
-    for (BodyState* b : moved_) b->seenChange = b->transform->ChangeCount();
+    for (size_t i = 0; i < moved_.size(); ++i) {
+        if (i + 8 < moved_.size()) __builtin_prefetch(&moved_[i + 8]->transform);
+        if (i + 4 < moved_.size()) {
+            // The change count is among a transform's first bytes (see Transform).
+            const char* t = reinterpret_cast<const char*>(moved_[i + 4]->transform);
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 48);
+        }
+        moved_[i]->seenChange = moved_[i]->transform->ChangeCount();
+    }
 }
 
 // ---- Sweeps -------------------------------------------------------------------------------------

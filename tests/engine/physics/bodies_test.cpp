@@ -276,6 +276,32 @@ TEST(PhysicsBodies, DynamicBodyWritesItsPoseBackAndGameTeleportsAreKept) {
     EXPECT_NEAR(rb.Velocity().x, v.x, 1e-4f);  // a teleport keeps the velocity
 }
 
+TEST(PhysicsBodies, SleepingBodiesBelowAMovingBodyStayWherePhysicsHasThem) {
+    // A moving chain A > B with C asleep below B and D asleep right below A: the write-back of A
+    // and B would carry C and D off with them.
+    TestWorld tw;
+    RigidBody& a = Floating(tw, Vector3(0, 0, 0));
+    RigidBody& b = Floating(tw, Vector3(2, 0, 0));
+    RigidBody& c = Floating(tw, Vector3(4, 0, 0));
+    RigidBody& d = Floating(tw, Vector3(0, 3, 0));
+    b.GetTransform().SetParent(&a.GetTransform());
+    c.GetTransform().SetParent(&b.GetTransform());
+    d.GetTransform().SetParent(&a.GetTransform());
+    StepOnce(tw);
+    c.Sleep();
+    d.Sleep();
+    a.SetVelocity(Vector3(1, 0, 0));
+    b.SetVelocity(Vector3(0, 1, 0));
+    StepOnce(tw, 10);
+    EXPECT_GT(a.Position().x, 0.15f);
+    EXPECT_GT(b.Position().y, 0.15f);
+    for (RigidBody* r : {&a, &b, &c, &d}) {
+        EXPECT_LT(glm::distance(r->GetTransform().Position(), r->Position()), 1e-4f) << r->Object().Name();
+    }
+    EXPECT_LT(glm::distance(c.Position(), Vector3(4, 0, 0)), 1e-4f);
+    EXPECT_LT(glm::distance(d.Position(), Vector3(0, 3, 0)), 1e-4f);
+}
+
 TEST(PhysicsBodies, SleepingBodiesStayPutUntilPushed) {
     for (bool pushBeforeFirstStep : {true, false}) {
         TestWorld tw;

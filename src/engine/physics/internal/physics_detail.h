@@ -206,6 +206,7 @@ struct BodyState {
     Transform* transform = nullptr;              // its transform
     int64_t writtenStep = -1;
     int64_t posedStep = -1;                      // last step WriteBack wrote its pose
+    int64_t coveredStep = -1;                    // last step WriteBack found nothing to write below it
     int64_t comStep = -1;                        // (WriteBack's, read again by SettleRagdolls)
     int64_t lastActiveStep = -1;                 // last step the body was awake
     Quaternion comRotation{1.0f, 0.0f, 0.0f, 0.0f};  // Bullet's rotation of it at the end of step comStep

@@ -160,6 +160,84 @@ private:
     }
 };
 
+/// Hands the awake islands to the solver as Bullet's world does: each island's bodies, contacts
+/// and joints, small islands gathered into one batch until it is big enough. An island's joints
+/// are a run of the joint list sorted by island, and the islands come in the order of their
+/// ids: the run is found by walking on from the last island's, where Bullet walks the list
+/// from its start for every island (most joints, those of animated characters, belong to no
+/// island and sort first). The solver is given exactly the same lists.
+class IslandSolver : public btSimulationIslandManager::IslandCallback {
+public:
+    /// Bullet's order of joints: by the island of their first body in one.
+    struct ByIsland {
+        bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const {
+            return IslandOf(lhs) < IslandOf(rhs);
+        }
+    };
+    static int IslandOf(const btTypedConstraint* c) {
+        const btCollisionObject& a = c->getRigidBodyA();
+        return a.getIslandTag() >= 0 ? a.getIslandTag() : c->getRigidBodyB().getIslandTag();
+    }
+
+    void Setup(btContactSolverInfo& info, btConstraintSolver& solver, btTypedConstraint** sorted, int count,
+               btIDebugDraw* draw, btDispatcher& dispatcher) {
+        info_ = &info;
+        solver_ = &solver;
+        sorted_ = sorted;
+        count_ = count;
+        draw_ = draw;
+        dispatcher_ = &dispatcher;
+        next_ = 0;
+        bodies_.resize(0);
+        manifolds_.resize(0);
+        joints_.resize(0);
+    }
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                       int islandId) override {
+        if (islandId < 0) {
+            // Islands not split: everything in one go.
+            solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, sorted_, count_, *info_, draw_, dispatcher_);
+            return;
+        }
+        // An island at or before the last one's id would be looked for from the start.
+        if (next_ > 0 && IslandOf(sorted_[next_ - 1]) >= islandId) next_ = 0;
+        while (next_ < count_ && IslandOf(sorted_[next_]) < islandId) ++next_;
+        const int first = next_;
+        while (next_ < count_ && IslandOf(sorted_[next_]) == islandId) ++next_;
+        const int joints = next_ - first;
+        btTypedConstraint** start = joints > 0 ? sorted_ + first : nullptr;
+        if (info_->m_minimumSolverBatchSize <= 1) {
+            solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, start, joints, *info_, draw_, dispatcher_);
+            return;
+        }
+        for (int i = 0; i < numBodies; ++i) bodies_.push_back(bodies[i]);
+        for (int i = 0; i < numManifolds; ++i) manifolds_.push_back(manifolds[i]);
+        for (int i = 0; i < joints; ++i) joints_.push_back(start[i]);
+        if (joints_.size() + manifolds_.size() > info_->m_minimumSolverBatchSize) Flush();
+    }
+    /// Solves the batch gathered so far (also when it is empty, as Bullet does).
+    void Flush() {
+        solver_->solveGroup(bodies_.size() ? &bodies_[0] : nullptr, bodies_.size(),
+                            manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(),
+                            joints_.size() ? &joints_[0] : nullptr, joints_.size(), *info_, draw_, dispatcher_);
+        bodies_.resize(0);
+        manifolds_.resize(0);
+        joints_.resize(0);
+    }
+
+private:
+    btContactSolverInfo* info_ = nullptr;
+    btConstraintSolver* solver_ = nullptr;
+    btTypedConstraint** sorted_ = nullptr;
+    int count_ = 0;
+    btIDebugDraw* draw_ = nullptr;
+    btDispatcher* dispatcher_ = nullptr;
+    int next_ = 0;  // where the next island's joints are looked for
+    btAlignedObjectArray<btCollisionObject*> bodies_;
+    btAlignedObjectArray<btPersistentManifold*> manifolds_;
+    btAlignedObjectArray<btTypedConstraint*> joints_;
+};
+
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
@@ -194,8 +272,9 @@ public:
             body->setInterpolationWorldTransform(motion->pose);
         }
     }
-    /// A joint between a body whose velocities are owed and a body that moves is solved with
-    /// them: they are settled first.
+    /// Bullet's, with IslandSolver in place of its island callback. A joint between a body
+    /// whose velocities are owed and a body that moves is solved with them: they are settled
+    /// first.
     void solveConstraints(btContactSolverInfo& info) override {
         for (int i = 0; i < m_constraints.size(); ++i) {
             btRigidBody& a = m_constraints[i]->getRigidBodyA();
@@ -205,7 +284,15 @@ public:
                 if (auto* motion = static_cast<MotionState*>(body->getMotionState())) motion->SettleVelocity(*body);
             }
         }
-        btDiscreteDynamicsWorld::solveConstraints(info);
+        m_sortedConstraints.resize(m_constraints.size());
+        for (int i = 0; i < m_constraints.size(); ++i) m_sortedConstraints[i] = m_constraints[i];
+        m_sortedConstraints.quickSort(IslandSolver::ByIsland());
+        btTypedConstraint** sorted = m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr;
+        islands_.Setup(info, *m_constraintSolver, sorted, m_sortedConstraints.size(), m_debugDrawer, *m_dispatcher1);
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+        m_islandManager->buildAndProcessIslands(m_dispatcher1, this, &islands_);
+        islands_.Flush();
+        m_constraintSolver->allSolved(info, m_debugDrawer);
     }
     /// Bullet's: damps every dynamic body's velocities and predicts its pose for the step, the
     /// sleeping ones too. A sleeping body at rest whose inputs are those of its last prediction
@@ -257,6 +344,7 @@ public:
 
 private:
     std::vector<btRigidBody*> sweptBodies_;  // createPredictiveContacts' bodies with a threshold
+    IslandSolver islands_;
 };
 
 /// Bullet's pair cache with one change: the step's pairs are put in their deterministic order

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/math.h"
 
@@ -239,4 +241,25 @@ TEST(Math, FromToRotationIsTheShortestTurn) {
     // Right to up is a roll of 90 about Z and nothing else.
     EXPECT_TRUE(SameRotation(FromToRotation(Vec3::right, Vec3::up), Euler({0, 0, 90})));
     EXPECT_TRUE(SameRotation(FromToRotation(Vec3::zero, Vec3::up), QuatIdentity()));
+}
+
+TEST(Math, SlerpGivesTheLibrarysValuesBitForBitAtEveryWeight) {
+    // Animation and saved replays rely on the exact numbers, also at the end of a blend (t = 1),
+    // where Slerp takes a shortcut; and on the shorter way round.
+    const Quaternion from[] = {QuatIdentity(), Euler({10, 20, 30}), Euler({0, 179, 0}), Euler({-40, 5, 90})};
+    const Quaternion to[] = {Euler({0, 35, 0}), Euler({80, -60, 10}), Euler({0, 181, 0}), -Euler({-40, 5.001f, 90}),
+                             Euler({0, 0, 0.001f})};
+    for (const Quaternion& a : from) {
+        for (const Quaternion& b : to) {
+            for (float t : {0.0f, 0.3f, 0.999f, 1.0f, 1.5f}) {
+                const float clamped = std::min(1.0f, t);
+                const Quaternion expected = glm::normalize(glm::slerp(a, glm::dot(a, b) < 0 ? -b : b, clamped));
+                const Quaternion got = Slerp(a, b, t);
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(expected[k])) << t;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(SameRotation(Slerp(QuatIdentity(), Euler({0, 90, 0}), 0.5f), Euler({0, 45, 0})));
 }

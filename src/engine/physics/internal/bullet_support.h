@@ -168,22 +168,19 @@ private:
 /// island and sort first). The solver is given exactly the same lists.
 class IslandSolver : public btSimulationIslandManager::IslandCallback {
 public:
-    /// Bullet's order of joints: by the island of their first body in one.
-    struct ByIsland {
-        bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const {
-            return IslandOf(lhs) < IslandOf(rhs);
-        }
-    };
+    /// The island Bullet sorts a joint by: that of its first body in one.
     static int IslandOf(const btTypedConstraint* c) {
         const btCollisionObject& a = c->getRigidBodyA();
         return a.getIslandTag() >= 0 ? a.getIslandTag() : c->getRigidBodyB().getIslandTag();
     }
 
-    void Setup(btContactSolverInfo& info, btConstraintSolver& solver, btTypedConstraint** sorted, int count,
-               btIDebugDraw* draw, btDispatcher& dispatcher) {
+    /// `sorted` are the joints in Bullet's order, `islands` their islands.
+    void Setup(btContactSolverInfo& info, btConstraintSolver& solver, btTypedConstraint** sorted, const int* islands,
+               int count, btIDebugDraw* draw, btDispatcher& dispatcher) {
         info_ = &info;
         solver_ = &solver;
         sorted_ = sorted;
+        islands_ = islands;
         count_ = count;
         draw_ = draw;
         dispatcher_ = &dispatcher;
@@ -200,10 +197,10 @@ public:
             return;
         }
         // An island at or before the last one's id would be looked for from the start.
-        if (next_ > 0 && IslandOf(sorted_[next_ - 1]) >= islandId) next_ = 0;
-        while (next_ < count_ && IslandOf(sorted_[next_]) < islandId) ++next_;
+        if (next_ > 0 && islands_[next_ - 1] >= islandId) next_ = 0;
+        while (next_ < count_ && islands_[next_] < islandId) ++next_;
         const int first = next_;
-        while (next_ < count_ && IslandOf(sorted_[next_]) == islandId) ++next_;
+        while (next_ < count_ && islands_[next_] == islandId) ++next_;
         const int joints = next_ - first;
         btTypedConstraint** start = joints > 0 ? sorted_ + first : nullptr;
         if (info_->m_minimumSolverBatchSize <= 1) {
@@ -229,6 +226,7 @@ private:
     btContactSolverInfo* info_ = nullptr;
     btConstraintSolver* solver_ = nullptr;
     btTypedConstraint** sorted_ = nullptr;
+    const int* islands_ = nullptr;
     int count_ = 0;
     btIDebugDraw* draw_ = nullptr;
     btDispatcher* dispatcher_ = nullptr;
@@ -249,6 +247,10 @@ public:
         m_sortedConstraints.reserve(kReservedJoints);
         m_predictiveManifolds.reserve(64);
         sweptBodies_.reserve(kReservedBodies);
+        keyed_.reserve(kReservedJoints);
+        sortedIslands_.reserve(kReservedJoints);
+        islandsNow_.reserve(kReservedJoints);
+        islandsSorted_.reserve(kReservedJoints);
     }
     /// Bullet's: each awake kinematic body takes its pose for the step from its motion state
     /// and its velocities from the move. Most kinematic bodies here are animated bones without
@@ -284,11 +286,28 @@ public:
                 if (auto* motion = static_cast<MotionState*>(body->getMotionState())) motion->SettleVelocity(*body);
             }
         }
-        m_sortedConstraints.resize(m_constraints.size());
-        for (int i = 0; i < m_constraints.size(); ++i) m_sortedConstraints[i] = m_constraints[i];
-        m_sortedConstraints.quickSort(IslandSolver::ByIsland());
-        btTypedConstraint** sorted = m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr;
-        islands_.Setup(info, *m_constraintSolver, sorted, m_sortedConstraints.size(), m_debugDrawer, *m_dispatcher1);
+        // Bullet's sort of the joints by island. Its quicksort moves the joints by their
+        // islands alone, so it is run on (island, place in the list) and its outcome is used
+        // again while the joints' islands, in list order, stay the same (most steps).
+        const int count = m_constraints.size();
+        islandsNow_.resize(count);
+        for (int i = 0; i < count; ++i) islandsNow_[i] = IslandSolver::IslandOf(m_constraints[i]);
+        if (count != islandsSorted_.size() ||
+            (count > 0 && std::memcmp(&islandsNow_[0], &islandsSorted_[0], size_t(count) * sizeof(int)) != 0)) {
+            keyed_.resize(count);
+            for (int i = 0; i < count; ++i) keyed_[i] = KeyedJoint{islandsNow_[i], i};
+            keyed_.quickSort([](const KeyedJoint& a, const KeyedJoint& b) { return a.island < b.island; });
+            islandsSorted_ = islandsNow_;
+        }
+        m_sortedConstraints.resize(count);
+        sortedIslands_.resize(count);
+        for (int i = 0; i < count; ++i) {
+            m_sortedConstraints[i] = m_constraints[keyed_[i].index];
+            sortedIslands_[i] = keyed_[i].island;
+        }
+        btTypedConstraint** sorted = count ? &m_sortedConstraints[0] : nullptr;
+        islands_.Setup(info, *m_constraintSolver, sorted, count ? &sortedIslands_[0] : nullptr, count, m_debugDrawer,
+                       *m_dispatcher1);
         m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
         m_islandManager->buildAndProcessIslands(m_dispatcher1, this, &islands_);
         islands_.Flush();
@@ -343,7 +362,16 @@ public:
     }
 
 private:
+    struct KeyedJoint {
+        int island;
+        int index;  // in m_constraints
+    };
     std::vector<btRigidBody*> sweptBodies_;  // createPredictiveContacts' bodies with a threshold
+    // solveConstraints' sort: the joints' islands in list order now and at the last sort, the
+    // sort's outcome, and the islands in sorted order.
+    btAlignedObjectArray<int> islandsNow_, islandsSorted_;
+    btAlignedObjectArray<KeyedJoint> keyed_;
+    btAlignedObjectArray<int> sortedIslands_;
     IslandSolver islands_;
 };
 

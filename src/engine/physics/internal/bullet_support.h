@@ -148,15 +148,19 @@ public:
     /// Such a pair never holds a contact point, and each pass over it changes nothing. Its first
     /// pass still runs, as it makes the pair's algorithm and manifold: the manifolds then come
     /// and go at the steps they always did, and the manifold list keeps its order.
+    /// Pairs of two sleeping objects are left at once, as Bullet's pass leaves them (most pairs
+    /// are ragdoll bones asleep on the ground).
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-        if (pair.m_algorithm && (IsEmpty(pair.m_pProxy0) || IsEmpty(pair.m_pProxy1))) return;
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!a->isActive() && !b->isActive()) return;
+        if (pair.m_algorithm && (IsEmpty(*a) || IsEmpty(*b))) return;
         defaultNearCallback(pair, dispatcher, info);
     }
 
 private:
-    static bool IsEmpty(const btBroadphaseProxy* proxy) {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
+    static bool IsEmpty(const btCollisionObject& object) {
+        return object.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     }
 };
 

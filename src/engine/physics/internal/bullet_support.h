@@ -282,20 +282,21 @@ public:
     /// whose velocities are owed and a body that moves is solved with them: they are settled
     /// first.
     void solveConstraints(btContactSolverInfo& info) override {
-        for (int i = 0; i < m_constraints.size(); ++i) {
-            btRigidBody& a = m_constraints[i]->getRigidBodyA();
-            btRigidBody& b = m_constraints[i]->getRigidBodyB();
-            if (a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject()) continue;
-            for (btRigidBody* body : {&a, &b}) {
-                if (auto* motion = static_cast<MotionState*>(body->getMotionState())) motion->SettleVelocity(*body);
-            }
-        }
         // Bullet's sort of the joints by island. Its quicksort moves the joints by their
         // islands alone, so it is run on (island, place in the list) and its outcome is used
         // again while the joints' islands, in list order, stay the same (most steps).
         const int count = m_constraints.size();
         islandsNow_.resize(count);
-        for (int i = 0; i < count; ++i) islandsNow_[i] = IslandSolver::IslandOf(m_constraints[i]);
+        for (int i = 0; i < count; ++i) {
+            btTypedConstraint* joint = m_constraints[i];
+            islandsNow_[i] = IslandSolver::IslandOf(joint);
+            btRigidBody& a = joint->getRigidBodyA();
+            btRigidBody& b = joint->getRigidBodyB();
+            if (a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject()) continue;
+            for (btRigidBody* body : {&a, &b}) {
+                if (auto* motion = static_cast<MotionState*>(body->getMotionState())) motion->SettleVelocity(*body);
+            }
+        }
         if (count != islandsSorted_.size() ||
             (count > 0 && std::memcmp(&islandsNow_[0], &islandsSorted_[0], size_t(count) * sizeof(int)) != 0)) {
             keyed_.resize(count);

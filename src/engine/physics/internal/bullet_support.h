@@ -74,7 +74,6 @@ public:
         velocityStep_ = step;
         velocityOwed_ = true;
     }
-    bool OwesVelocity() const { return velocityOwed_; }
     /// The velocities Bullet would have given the body for its move, from the same poses.
     void SettleVelocity(btRigidBody& body) {
         if (!velocityOwed_) return;

@@ -177,6 +177,12 @@ public:
         return a.getIslandTag() >= 0 ? a.getIslandTag() : c->getRigidBodyB().getIslandTag();
     }
 
+    /// Room for a busy level's batch, so that the first busy step does not grow the lists.
+    void Reserve(int bodies, int manifolds, int joints) {
+        bodies_.reserve(bodies);
+        manifolds_.reserve(manifolds);
+        joints_.reserve(joints);
+    }
     /// `sorted` are the joints in Bullet's order, `islands` their islands.
     void Setup(btContactSolverInfo& info, btConstraintSolver& solver, btTypedConstraint** sorted, const int* islands,
                int count, btIDebugDraw* draw, btDispatcher& dispatcher) {
@@ -254,6 +260,7 @@ public:
         sortedIslands_.reserve(kReservedJoints);
         islandsNow_.reserve(kReservedJoints);
         islandsSorted_.reserve(kReservedJoints);
+        islands_.Reserve(kReservedBodies, kReservedPairs, kReservedJoints);
     }
     /// Bullet's: each awake kinematic body takes its pose for the step from its motion state
     /// and its velocities from the move. Most kinematic bodies here are animated bones without

@@ -36,7 +36,12 @@ void Transform::MarkDirtyIn(uint64_t batch) {
         __builtin_prefetch(&c->children_);
         __builtin_prefetch(&c->inverseDirty_);
     }
-    for (Transform* c : children_) c->MarkDirtyIn(batch);
+    const size_t n = children_.size();
+    for (size_t k = 0; k < n; ++k) {
+        // While one child's subtree is marked, the next child's list of children is on its way.
+        if (k + 1 < n && !children_[k + 1]->children_.empty()) __builtin_prefetch(children_[k + 1]->children_.data());
+        children_[k]->MarkDirtyIn(batch);
+    }
 }
 
 void Transform::Recompute() const {

@@ -165,11 +165,15 @@ struct ColliderState {
     uint32_t epoch = 0;               // the collider's epoch while this state exists
     SceneObject* object = nullptr;    // the collider's object
     Transform* transform = nullptr;   // its transform
+    // What the step's scan of contacts reads of a collider in a contact comes next, together.
+    BodyState* owner = nullptr;       // attached body (solid colliders move with it)
+    int64_t listenStep = -1;          // step `listen` was worked out for
+    ListenerCache listeners;          // of the collider's object
+    unsigned listen = 0;              // contact callbacks its object or its body's object may handle
+    bool trigger = false;             // as built
     ColliderShape shape;              // world-unit shape the Bullet shape was built from
     Vector3 builtScale{1.0f};
     std::unique_ptr<btCollisionShape> btShape;
-    bool trigger = false;             // as built
-    BodyState* owner = nullptr;       // attached body (solid colliders move with it)
     int childIndex = -1;              // solid colliders of a body: index in the body's shape
     Vector3 childPos{0.0f};           // pose in the body's centre-of-mass frame
     Quaternion childRot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -183,9 +187,6 @@ struct ColliderState {
     ColliderShape baseShape;          // dims the Bullet shape was constructed with (movers rescale it)
     bool reportedLayer = false;       // warned about a layer differing from its body's
     PooledVector<PairKey> pairs;      // pair-table entries this collider takes part in
-    ListenerCache listeners;          // of the collider's object
-    int64_t listenStep = -1;          // step `listen` was worked out for
-    unsigned listen = 0;              // contact callbacks its object or its body's object may handle
 };
 
 struct BodyState {
@@ -226,9 +227,11 @@ struct BodyState {
     std::vector<BodyState*> bodyDescendants;     // bodies below this one in the hierarchy
     Vector3 restOrigin{0.0f};                    // ragdoll bone: centre of mass where it last lay still
     Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    PhysObject obj;
-    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; null when one collider's shape is used
+    PhysObject obj;                              // and what the scan of contacts reads of a body
     PooledVector<ColliderState*> solids;         // child order of the body's shape
+    SceneObject* object = nullptr;               // the body's object
+    ListenerCache listeners;                     // of the body's object
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; null when one collider's shape is used
     PooledVector<ColliderState*> triggers;       // triggers attached to this body
     std::vector<JointState*> joints;
     Vector3 builtScale{1.0f};
@@ -239,11 +242,9 @@ struct BodyState {
     Quaternion preRotation{1.0f, 0.0f, 0.0f, 0.0f};
     int ragdoll = 0;                             // bodies sharing a non-zero ragdoll id never collide
     int64_t touchedStep = -1;
-    SceneObject* object = nullptr;               // the body's object
     bool startAsleep = false;                    // Sleep() before the body entered Bullet's world
     bool reportedPose = false;                   // logged a non-finite transform
     float ccdRadius = 0;                         // inner radius of its single convex shape (0: none)
-    ListenerCache listeners;                     // of the body's object
 };
 
 struct JointState {

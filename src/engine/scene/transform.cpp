@@ -154,6 +154,22 @@ void Transform::SetPositionsAndRotations(std::span<const WorldPose> poses) {
     // Physics writes every moving body's pose this way each step. A ragdoll's bones form a
     // chain: written one by one, each write would mark every bone below it again.
     const uint64_t batch = NewBatch();
+    // The first write of a ragdoll, its top bone, marks the whole ragdoll: a walk from transform
+    // to transform, each reached through the one above, so one cache miss after another. Before
+    // any write, what the marks read is asked for level by level over all the poses at once (the
+    // written transforms, their lists of children, then the children, which with the written
+    // ones are every transform a mark reaches in a ragdoll), so that it comes in together.
+    auto askForMarkedFields = [](const Transform* t) {
+        __builtin_prefetch(&t->children_, 1);
+        __builtin_prefetch(&t->inverseDirty_, 1);
+    };
+    for (const WorldPose& w : poses) askForMarkedFields(w.transform);
+    for (const WorldPose& w : poses) {
+        if (!w.transform->children_.empty()) __builtin_prefetch(w.transform->children_.data());
+    }
+    for (const WorldPose& w : poses) {
+        for (const Transform* c : w.transform->children_) askForMarkedFields(c);
+    }
     // The transforms lie all over memory: what a write reads is asked for ahead of its turn, in
     // stages (the transform; then its list of children and its listener; then the children).
     constexpr size_t kFar = 12, kMid = 8, kNear = 4;

@@ -10,6 +10,9 @@
 #include <stb/stb_image.h>
 
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <time.h>
 
 #include <algorithm>
@@ -85,6 +88,7 @@ struct Platform::Impl {
     bool mouseDown = false;
     int vsyncRate = 0;  // see VsyncRate()
     bool shown = false;  // a frame has been presented
+    bool trimmed = false;  // the start's freed memory has gone back to the system
 };
 
 namespace {
@@ -422,6 +426,14 @@ void Platform::Present() {
 #ifdef __EMSCRIPTEN__
     // The page hides its loading line and notes the time.
     if (!impl_->shown) EM_ASM({ if (Module.springfistFirstFrame) Module.springfistFirstFrame(); });
+#endif
+#if defined(__GLIBC__)
+    // Starting (the fonts' bake, the shaders' compiles) leaves freed memory in the allocator's
+    // arenas that nothing reuses: after the first frame is shown it goes back to the system.
+    if (impl_->shown && !impl_->trimmed) {
+        malloc_trim(0);
+        impl_->trimmed = true;
+    }
 #endif
     impl_->shown = true;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace engine {
 
@@ -89,22 +88,7 @@ float Angle(const Quaternion& a, const Quaternion& b) {
 }
 
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
-    const Quaternion to = glm::dot(a, b) < 0 ? -b : b;
-    t = Clamp01(t);
-    if (t != 1.0f) return glm::normalize(glm::slerp(a, to, t));
-    // At the end of a blend, which animation reaches every frame once its blend is done:
-    // glm::slerp's arithmetic, with sin(t * angle) and sin(angle), the same number when t is 1,
-    // taken once.
-    Quaternion z = to;
-    float cosTheta = glm::dot(a, to);
-    if (cosTheta < 0.0f) {
-        z = -to;
-        cosTheta = -cosTheta;
-    }
-    if (cosTheta > 1.0f - std::numeric_limits<float>::epsilon()) return glm::normalize(glm::slerp(a, to, t));
-    const float angle = std::acos(cosTheta);
-    const float sinAngle = std::sin(angle);
-    return glm::normalize((std::sin((1.0f - t) * angle) * a + sinAngle * z) / sinAngle);
+    return glm::normalize(glm::slerp(a, glm::dot(a, b) < 0 ? -b : b, Clamp01(t)));
 }
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {

@@ -244,8 +244,8 @@ TEST(Math, FromToRotationIsTheShortestTurn) {
 }
 
 TEST(Math, SlerpGivesTheLibrarysValuesBitForBitAtEveryWeight) {
-    // Animation and saved replays rely on the exact numbers, also at the end of a blend (t = 1),
-    // where Slerp takes a shortcut; and on the shorter way round.
+    // Animation and saved replays rely on the exact numbers, also at the end of a blend (t = 1)
+    // and beyond it, and on the shorter way round.
     const Quaternion from[] = {QuatIdentity(), Euler({10, 20, 30}), Euler({0, 179, 0}), Euler({-40, 5, 90})};
     const Quaternion to[] = {Euler({0, 35, 0}), Euler({80, -60, 10}), Euler({0, 181, 0}), -Euler({-40, 5.001f, 90}),
                              Euler({0, 0, 0.001f})};

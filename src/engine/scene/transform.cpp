@@ -32,14 +32,11 @@ void Transform::MarkDirtyIn(uint64_t batch) {
     ++changeCount_;
     if (listener_) listener_->OnTransformChanged(*this);
     // The children lie all over memory: all of them are asked for before the first is marked.
-    for (const Transform* c : children_) {
-        __builtin_prefetch(&c->children_);
-        __builtin_prefetch(&c->inverseDirty_);
-    }
+    for (const Transform* c : children_) c->AskForMarkFields();
     const size_t n = children_.size();
     for (size_t k = 0; k < n; ++k) {
         // While one child's subtree is marked, the next child's list of children is on its way.
-        if (k + 1 < n && !children_[k + 1]->children_.empty()) __builtin_prefetch(children_[k + 1]->children_.data());
+        if (k + 1 < n) children_[k + 1]->AskForChildren();
         children_[k]->MarkDirtyIn(batch);
     }
 }
@@ -159,16 +156,10 @@ void Transform::SetPositionsAndRotations(std::span<const WorldPose> poses) {
     // any write, what the marks read is asked for level by level over all the poses at once (the
     // written transforms, their lists of children, then the children, which with the written
     // ones are every transform a mark reaches in a ragdoll), so that it comes in together.
-    auto askForMarkedFields = [](const Transform* t) {
-        __builtin_prefetch(&t->children_, 1);
-        __builtin_prefetch(&t->inverseDirty_, 1);
-    };
-    for (const WorldPose& w : poses) askForMarkedFields(w.transform);
+    for (const WorldPose& w : poses) w.transform->AskForMarkFields();
+    for (const WorldPose& w : poses) w.transform->AskForChildren();
     for (const WorldPose& w : poses) {
-        if (!w.transform->children_.empty()) __builtin_prefetch(w.transform->children_.data());
-    }
-    for (const WorldPose& w : poses) {
-        for (const Transform* c : w.transform->children_) askForMarkedFields(c);
+        for (const Transform* c : w.transform->children_) c->AskForMarkFields();
     }
     // The transforms lie all over memory: what a write reads is asked for ahead of its turn, in
     // stages (the transform; then its list of children and its listener; then the children).
@@ -182,17 +173,14 @@ void Transform::SetPositionsAndRotations(std::span<const WorldPose> poses) {
         }
         if (i + kMid < n) {
             const Transform* t = poses[i + kMid].transform;
-            if (!t->children_.empty()) __builtin_prefetch(t->children_.data());
+            t->AskForChildren();
             if (t->listener_) {
                 __builtin_prefetch(t->listener_);
                 __builtin_prefetch(reinterpret_cast<const char*>(t->listener_) + 63);
             }
         }
         if (i + kNear < n) {
-            for (const Transform* c : poses[i + kNear].transform->children_) {
-                __builtin_prefetch(&c->children_, 1);
-                __builtin_prefetch(&c->inverseDirty_, 1);
-            }
+            for (const Transform* c : poses[i + kNear].transform->children_) c->AskForMarkFields();
         }
         const WorldPose& w = poses[i];
         w.transform->SetLocalFromWorld(w.position, w.rotation);

@@ -136,6 +136,15 @@ private:
     void MarkDirtyIn(uint64_t batch);
     void SetLocalFromWorld(const Vector3& p, const Quaternion& q);
     void Recompute() const;
+    // Cache hints for the walks that mark subtrees changed: the fields a mark reads and writes,
+    // and the list of a transform's children.
+    void AskForMarkFields() const {
+        __builtin_prefetch(&children_, 1);
+        __builtin_prefetch(&inverseDirty_, 1);
+    }
+    void AskForChildren() const {
+        if (!children_.empty()) __builtin_prefetch(children_.data());
+    }
     void DetachFromParent();
 
     // What marking a subtree changed reads and writes comes first, together: a mark walks whole

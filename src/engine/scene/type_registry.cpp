@@ -11,28 +11,28 @@
 
 namespace engine {
 
-const FieldDesc* TypeDesc::FindField(std::string_view field, const TypeDesc** owner) const {
-    for (const TypeDesc* t = this; t; t = t->base) {
-        for (const auto& f : t->fields) {
-            if (f.name == field) {
+namespace {
+// The first entry named `name` in `list` of a type or its bases, and the type that declares it.
+template <class Desc, class List>
+const Desc* FindNamed(const TypeDesc* type, List TypeDesc::*list, std::string_view name, const TypeDesc** owner) {
+    for (const TypeDesc* t = type; t; t = t->base) {
+        for (const Desc& d : t->*list) {
+            if (d.name == name) {
                 if (owner) *owner = t;
-                return &f;
+                return &d;
             }
         }
     }
     return nullptr;
 }
+}  // namespace
+
+const FieldDesc* TypeDesc::FindField(std::string_view field, const TypeDesc** owner) const {
+    return FindNamed<FieldDesc>(this, &TypeDesc::fields, field, owner);
+}
 
 const MethodDesc* TypeDesc::FindMethod(std::string_view method, const TypeDesc** owner) const {
-    for (const TypeDesc* t = this; t; t = t->base) {
-        for (const auto& m : t->methods) {
-            if (m.name == method) {
-                if (owner) *owner = t;
-                return &m;
-            }
-        }
-    }
-    return nullptr;
+    return FindNamed<MethodDesc>(this, &TypeDesc::methods, method, owner);
 }
 
 bool TypeDesc::IsA(const TypeDesc& other) const {

@@ -26,6 +26,14 @@ constexpr const char* kGlove =
     "Mannequin/Hips/Spine/Chest/UpperArm_L/LowerArm_L/ForearmAxis/ArmPivot/FakeArm/FakeForeArm/Glove";
 
 float Extension(ArmFixture& f) { return f.Find(kFakeArm).LocalPosition().y; }
+
+// Presses on the fist and drags it far out of reach for 0.4 s, with the finger kept down: the
+// arm is stretched then.
+void StretchOutOfReach(ArmFixture& f) {
+    const Vector2 grab = f.Screen(f.Find("FistTarget").Position());
+    f.tw.Script().Press(grab).MoveTo({grab.x + 250, grab.y + 200}, 10);
+    f.tw.StepSeconds(0.4);
+}
 }  // namespace
 
 TEST(ArmElastic, StretchesOnlyBeyondReachUpToItsLimitThinsAndSpringsBack) {
@@ -76,9 +84,7 @@ TEST(ArmElastic, ASegmentOffSquareStopsTheStretchAndTheArmSlidesBackWhileTheFing
     ArmFixture f;
     f.tw.Step(5);
     ArmElastic& elastic = f.Get<ArmElastic>(kUpperArm);
-    const Vector2 grab = f.Screen(f.Find("FistTarget").Position());
-    f.tw.Script().Press(grab).MoveTo({grab.x + 250, grab.y + 200}, 10);
-    f.tw.StepSeconds(0.4);
+    StretchOutOfReach(f);
     ASSERT_TRUE(elastic.IsCanTease());
     const float stretched = Extension(f);
     ASSERT_GT(stretched, 1.0f);
@@ -101,9 +107,7 @@ TEST(ArmElastic, TheArmsRootSegmentIsLeftOutOfTheSquareCheck) {
     ArmFixture f;
     f.tw.Step(5);
     ArmElastic& elastic = f.Get<ArmElastic>(kUpperArm);
-    const Vector2 grab = f.Screen(f.Find("FistTarget").Position());
-    f.tw.Script().Press(grab).MoveTo({grab.x + 250, grab.y + 200}, 10);
-    f.tw.StepSeconds(0.4);
+    StretchOutOfReach(f);
     ASSERT_TRUE(elastic.IsCanTease());
     // The upper arm (the root segment, with the first stabilizer) turns off square; everything
     // below it keeps its pose, the flex axis and the stretched segment's stabilizer included.

@@ -105,6 +105,16 @@ engine::Camera& TopDownCamera(TestWorld& tw) {
     return cam.AddComponent<engine::Camera>();
 }
 
+// A button on a canvas, far larger than the screen: every press starts on it.
+void CoverTheScreenWithAButton(TestWorld& tw) {
+    engine::SceneObject& canvas = tw.Create("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    engine::SceneObject& b = tw.Create("Button", &canvas.GetTransform());
+    b.AddComponent<engine::RectTransform>().sizeDelta = {4000, 4000};
+    b.AddComponent<engine::Image>();
+    b.AddComponent<engine::Button>();
+}
+
 // A camera looking straight down on the ground plane and a dragged body, 10 units below it.
 struct PinchRig {
     PinchRig() {
@@ -154,12 +164,7 @@ TEST(PinchDragTranslateRigidbody, FollowsTheFingersMovementInOneStepBoundedToIts
 
 TEST(PinchDragTranslateRigidbody, APressThatStartsOnAButtonDragsNothing) {
     PinchRig rig;
-    engine::SceneObject& canvas = rig.tw.Create("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    engine::SceneObject& b = rig.tw.Create("Button", &canvas.GetTransform());
-    b.AddComponent<engine::RectTransform>().sizeDelta = {4000, 4000};
-    b.AddComponent<engine::Image>();
-    b.AddComponent<engine::Button>();
+    CoverTheScreenWithAButton(rig.tw);
     rig.tw.Step();
     engine::Transform& t = rig.body->GetTransform();
     const Vector3 s = rig.camera->WorldToScreenPoint({0, 0, 0});
@@ -318,12 +323,7 @@ TEST(SpringController, SpringsTheTargetToTheGroundUnderTheHeldPointerButNotForAB
     EXPECT_FALSE(rig.controller->MouseDown());
 
     // A press on a button belongs to the UI.
-    engine::SceneObject& canvas = rig.tw.Create("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    engine::SceneObject& b = rig.tw.Create("Button", &canvas.GetTransform());
-    b.AddComponent<engine::RectTransform>().sizeDelta = {4000, 4000};
-    b.AddComponent<engine::Image>();
-    b.AddComponent<engine::Button>();
+    CoverTheScreenWithAButton(rig.tw);
     rig.tw.Step();
     rig.tw.Script().Press(rig.Screen({4, 0, -4}));
     rig.tw.Step(3);

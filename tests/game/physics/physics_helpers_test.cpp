@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -32,46 +34,44 @@ void ExpectVec(Vector3 got, Vector3 want, const char* what, float tolerance = 1e
         << what << ": (" << got.x << ", " << got.y << ", " << got.z << ") vs (" << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
+struct VelocityCase {
+    Vector3 in, out;
+};
+
+// Each case's velocity, given to a body with a VelocityClamp of `cap`, is `out` after one step.
+void ExpectClamped(const char* cap, std::span<const VelocityCase> cases, float tolerance) {
+    for (const VelocityCase& c : cases) {
+        TestWorld w;
+        engine::SceneObject* o =
+            SpawnBody(w, std::string(R"({ "type": "VelocityClamp", "maxVelocity": )") + cap + " }");
+        ASSERT_NE(o, nullptr);
+        auto* rb = o->GetComponent<engine::RigidBody>();
+        rb->SetVelocity(c.in);
+        PhysicsSteps(w);
+        ExpectVec(rb->Velocity(), c.out, "velocity after one step", tolerance);
+    }
+}
+
 }  // namespace
 
 TEST(VelocityClamp, ShortensFasterBodiesToTheCapKeepingTheirDirectionAndLeavesSlowerOnesAlone) {
-    const struct {
-        Vector3 in, out;
-    } cases[] = {
+    const VelocityCase cases[] = {
         {{3, 4, 0}, {3, 4, 0}},       // 5 u/s under the cap of 10
         {{0, 0, -10}, {0, 0, -10}},   // at the cap
         {{30, 40, 0}, {6, 8, 0}},     // 50 u/s: same direction, length 10
         {{0, -20, 0}, {0, -10, 0}},
     };
-    for (const auto& c : cases) {
-        TestWorld w;
-        engine::SceneObject* o = SpawnBody(w, R"({ "type": "VelocityClamp", "maxVelocity": 10 })");
-        ASSERT_NE(o, nullptr);
-        auto* rb = o->GetComponent<engine::RigidBody>();
-        rb->SetVelocity(c.in);
-        PhysicsSteps(w);
-        ExpectVec(rb->Velocity(), c.out, "velocity after one step", 1e-3f);
-    }
+    ExpectClamped("10", cases, 1e-3f);
 }
 
 TEST(VelocityClamp, ACapBelowOneUnitASecondHoldsTheSpeedItselfNotItsSquare) {
-    const struct {
-        Vector3 in, out;
-    } cases[] = {
+    const VelocityCase cases[] = {
         {{0.3f, 0.4f, 0}, {0.3f, 0.4f, 0}},  // at the cap of 0.5
         {{0, 0.45f, 0}, {0, 0.45f, 0}},      // a body below it keeps its velocity
         {{0.6f, 0, 0}, {0.5f, 0, 0}},        // above the cap, though its square is below it
         {{0, 0, -0.8f}, {0, 0, -0.5f}},
     };
-    for (const auto& c : cases) {
-        TestWorld w;
-        engine::SceneObject* o = SpawnBody(w, R"({ "type": "VelocityClamp", "maxVelocity": 0.5 })");
-        ASSERT_NE(o, nullptr);
-        auto* rb = o->GetComponent<engine::RigidBody>();
-        rb->SetVelocity(c.in);
-        PhysicsSteps(w);
-        ExpectVec(rb->Velocity(), c.out, "velocity after one step", 1e-4f);
-    }
+    ExpectClamped("0.5", cases, 1e-4f);
 }
 
 TEST(VelocityMove, DrivesTheBodyAlongItsForwardAxisAtAStepLengthDependentSpeed) {

@@ -149,13 +149,7 @@ public:
     /// and go at the steps they always did, and the manifold list keeps its order.
     /// Pairs of two sleeping objects are left at once, as Bullet's pass leaves them (most pairs
     /// are ragdoll bones asleep on the ground).
-    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (!a->isActive() && !b->isActive()) return;
-        if (pair.m_algorithm && (IsEmpty(*a) || IsEmpty(*b))) return;
-        defaultNearCallback(pair, dispatcher, info);
-    }
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 private:
     static bool IsEmpty(const btCollisionObject& object) {
@@ -199,37 +193,9 @@ public:
         joints_.resize(0);
     }
     void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-                       int islandId) override {
-        if (islandId < 0) {
-            // Islands not split: everything in one go.
-            solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, sorted_, count_, *info_, draw_, dispatcher_);
-            return;
-        }
-        // An island at or before the last one's id would be looked for from the start.
-        if (next_ > 0 && islands_[next_ - 1] >= islandId) next_ = 0;
-        while (next_ < count_ && islands_[next_] < islandId) ++next_;
-        const int first = next_;
-        while (next_ < count_ && islands_[next_] == islandId) ++next_;
-        const int joints = next_ - first;
-        btTypedConstraint** start = joints > 0 ? sorted_ + first : nullptr;
-        if (info_->m_minimumSolverBatchSize <= 1) {
-            solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, start, joints, *info_, draw_, dispatcher_);
-            return;
-        }
-        for (int i = 0; i < numBodies; ++i) bodies_.push_back(bodies[i]);
-        for (int i = 0; i < numManifolds; ++i) manifolds_.push_back(manifolds[i]);
-        for (int i = 0; i < joints; ++i) joints_.push_back(start[i]);
-        if (joints_.size() + manifolds_.size() > info_->m_minimumSolverBatchSize) Flush();
-    }
+                       int islandId) override;
     /// Solves the batch gathered so far (also when it is empty, as Bullet does).
-    void Flush() {
-        solver_->solveGroup(bodies_.size() ? &bodies_[0] : nullptr, bodies_.size(),
-                            manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(),
-                            joints_.size() ? &joints_[0] : nullptr, joints_.size(), *info_, draw_, dispatcher_);
-        bodies_.resize(0);
-        manifolds_.resize(0);
-        joints_.resize(0);
-    }
+    void Flush();
 
 private:
     btContactSolverInfo* info_ = nullptr;
@@ -267,93 +233,19 @@ public:
     /// colliders of their own (living characters): they touch nothing, and within the step only
     /// a joint to a moving body could read their velocities (see solveConstraints). Theirs are
     /// worked out when read, with Bullet's own arithmetic on the same poses.
-    void saveKinematicState(btScalar timeStep) override {
-        if (timeStep == btScalar(0)) return;  // Bullet's leaves everything as it is then
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
-            auto* motion = static_cast<MotionState*>(body->getMotionState());
-            if (!motion || body->getActivationState() != DISABLE_DEACTIVATION ||
-                body->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE) {
-                if (motion) motion->SettleVelocity(*body);
-                body->saveKinematicState(timeStep);
-                continue;
-            }
-            motion->OweVelocity(body->getInterpolationWorldTransform(), timeStep);
-            body->setWorldTransform(motion->pose);
-            body->setInterpolationWorldTransform(motion->pose);
-        }
-    }
+    void saveKinematicState(btScalar timeStep) override;
     /// Bullet's, with IslandSolver in place of its island callback. A joint between a body
     /// whose velocities are owed and a body that moves is solved with them: they are settled
     /// first.
-    void solveConstraints(btContactSolverInfo& info) override {
-        // Bullet's sort of the joints by island. Its quicksort moves the joints by their
-        // islands alone, so it is run on (island, place in the list) and its outcome is used
-        // again while the joints' islands, in list order, stay the same (most steps).
-        const int count = m_constraints.size();
-        islandsNow_.resize(count);
-        for (int i = 0; i < count; ++i) {
-            btTypedConstraint* joint = m_constraints[i];
-            islandsNow_[i] = IslandSolver::IslandOf(joint);
-            btRigidBody& a = joint->getRigidBodyA();
-            btRigidBody& b = joint->getRigidBodyB();
-            if (a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject()) continue;
-            for (btRigidBody* body : {&a, &b}) {
-                if (auto* motion = static_cast<MotionState*>(body->getMotionState())) motion->SettleVelocity(*body);
-            }
-        }
-        if (count != islandsSorted_.size() ||
-            (count > 0 && std::memcmp(&islandsNow_[0], &islandsSorted_[0], size_t(count) * sizeof(int)) != 0)) {
-            keyed_.resize(count);
-            for (int i = 0; i < count; ++i) keyed_[i] = KeyedJoint{islandsNow_[i], i};
-            keyed_.quickSort([](const KeyedJoint& a, const KeyedJoint& b) { return a.island < b.island; });
-            islandsSorted_ = islandsNow_;
-        }
-        m_sortedConstraints.resize(count);
-        sortedIslands_.resize(count);
-        for (int i = 0; i < count; ++i) {
-            m_sortedConstraints[i] = m_constraints[keyed_[i].index];
-            sortedIslands_[i] = keyed_[i].island;
-        }
-        btTypedConstraint** sorted = count ? &m_sortedConstraints[0] : nullptr;
-        islands_.Setup(info, *m_constraintSolver, sorted, count ? &sortedIslands_[0] : nullptr, count, m_debugDrawer,
-                       *m_dispatcher1);
-        m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
-        m_islandManager->buildAndProcessIslands(m_dispatcher1, this, &islands_);
-        islands_.Flush();
-        m_constraintSolver->allSolved(info, m_debugDrawer);
-    }
+    void solveConstraints(btContactSolverInfo& info) override;
     /// Bullet's: damps every dynamic body's velocities and predicts its pose for the step, the
     /// sleeping ones too. A sleeping body at rest whose inputs are those of its last prediction
     /// would get the same again: it keeps it.
-    void predictUnconstraintMotion(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject()) continue;
-            auto* motion = static_cast<MotionState*>(body->getMotionState());
-            if (motion && motion->PredictionHolds(*body, timeStep)) continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-            if (motion) motion->NotePrediction(*body, timeStep);
-        }
-    }
+    void predictUnconstraintMotion(btScalar timeStep) override;
     /// Bullet's: works out where each awake body would go in the step and sweeps the ones
     /// fast for their continuous-collision threshold. A body without such a threshold can never
     /// be swept, and where it would go is not needed: only its hit fraction is reset.
-    void createPredictiveContacts(btScalar timeStep) override {
-        releasePredictiveContacts();
-        sweptBodies_.clear();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (getDispatchInfo().m_useContinuous && body->getCcdSquareMotionThreshold() != btScalar(0)) {
-                sweptBodies_.push_back(body);
-            } else {
-                body->setHitFraction(1.f);
-            }
-        }
-        if (!sweptBodies_.empty()) createPredictiveContactsInternal(sweptBodies_.data(), int(sweptBodies_.size()), timeStep);
-    }
+    void createPredictiveContacts(btScalar timeStep) override;
     /// Contacts the continuous-collision pass made for this step's fast bodies.
     btAlignedObjectArray<btPersistentManifold*>& Predictive() { return m_predictiveManifolds; }
     void ReleasePredictive() { releasePredictiveContacts(); }
@@ -406,66 +298,11 @@ public:
     // The order is kept up to date as pairs come and go, rather than sorted again every step
     // (most steps add or remove none, or a few). Every change to the pair list goes through these
     // two: removing a proxy's pairs removes them one by one.
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override {
-        const int before = getNumOverlappingPairs();
-        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-        if (pair && getNumOverlappingPairs() == before + 1 && int(order_.size()) == before) {
-            // A new pair goes at the end of the list.
-            const Entry e = EntryOf(*pair, before);
-            order_.insert(std::upper_bound(order_.begin(), order_.end(), e, Before), e);
-        } else if (getNumOverlappingPairs() != before) {
-            orderStale_ = true;
-        }
-        return pair;
-    }
-    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override {
-        btBroadphasePairArray& pairs = getOverlappingPairArray();
-        const int before = pairs.size();
-        const btBroadphasePair* found = findPair(proxy0, proxy1);
-        const int index = found ? int(found - &pairs[0]) : -1;
-        const Entry removed = found ? EntryOf(*found, index) : Entry{};
-        const Entry moved = found ? EntryOf(pairs[before - 1], before - 1) : Entry{};
-        void* data = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
-        if (pairs.size() == before) return data;
-        if (!found || pairs.size() != before - 1 || int(order_.size()) != before) {
-            orderStale_ = true;
-            return data;
-        }
-        // The last pair of the list takes the removed one's place.
-        const auto gone = Find(removed);
-        if (gone == order_.end()) return data;
-        order_.erase(gone);
-        if (index != before - 1) {
-            const auto shifted = Find(moved);
-            if (shifted != order_.end()) shifted->index = index;
-        }
-        return data;
-    }
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
     using btHashedOverlappingPairCache::processAllOverlappingPairs;
     void processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* dispatcher,
-                                    const btDispatcherInfo& info) override {
-        if (!info.m_deterministicOverlappingPairs) {
-            btHashedOverlappingPairCache::processAllOverlappingPairs(callback, dispatcher, info);
-            return;
-        }
-        btBroadphasePairArray& pairs = getOverlappingPairArray();
-        if (orderStale_ || int(order_.size()) != pairs.size()) {
-            order_.clear();
-            for (int i = 0; i < pairs.size(); ++i) order_.push_back(EntryOf(pairs[i], i));
-            std::sort(order_.begin(), order_.end(), Before);
-            orderStale_ = false;
-        }
-        // A callback asking for its pair's removal gets it after the walk, so that the indices
-        // stay valid (the dispatcher's never asks).
-        removals_.clear();
-        for (const Entry& e : order_) {
-            btBroadphasePair& pair = pairs[e.index];
-            ENGINE_ASSERT(pair.m_pProxy0 && pair.m_pProxy0->m_uniqueId == e.uid0 && pair.m_pProxy1 &&
-                          pair.m_pProxy1->m_uniqueId == e.uid1);
-            if (callback->processOverlap(pair)) removals_.emplace_back(pair.m_pProxy0, pair.m_pProxy1);
-        }
-        for (const auto& r : removals_) removeOverlappingPair(r.first, r.second, dispatcher);
-    }
+                                    const btDispatcherInfo& info) override;
 
 private:
     struct Entry {

@@ -129,8 +129,8 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dis
     defaultNearCallback(pair, dispatcher, info);
 }
 
-void IslandSolver::processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-                       int islandId) {
+void IslandSolver::processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                 int numManifolds, int islandId) {
     if (islandId < 0) {
         // Islands not split: everything in one go.
         solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, sorted_, count_, *info_, draw_, dispatcher_);
@@ -241,7 +241,8 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
             body->setHitFraction(1.f);
         }
     }
-    if (!sweptBodies_.empty()) createPredictiveContactsInternal(sweptBodies_.data(), int(sweptBodies_.size()), timeStep);
+    if (!sweptBodies_.empty())
+        createPredictiveContactsInternal(sweptBodies_.data(), int(sweptBodies_.size()), timeStep);
 }
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
@@ -282,7 +283,7 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphasePr
 }
 
 void PairCache::processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* dispatcher,
-                                    const btDispatcherInfo& info) {
+                                           const btDispatcherInfo& info) {
     if (!info.m_deterministicOverlappingPairs) {
         btHashedOverlappingPairCache::processAllOverlappingPairs(callback, dispatcher, info);
         return;

@@ -56,9 +56,9 @@ void ExpectClamped(const char* cap, std::span<const VelocityCase> cases, float t
 
 TEST(VelocityClamp, ShortensFasterBodiesToTheCapKeepingTheirDirectionAndLeavesSlowerOnesAlone) {
     const VelocityCase cases[] = {
-        {{3, 4, 0}, {3, 4, 0}},       // 5 u/s under the cap of 10
-        {{0, 0, -10}, {0, 0, -10}},   // at the cap
-        {{30, 40, 0}, {6, 8, 0}},     // 50 u/s: same direction, length 10
+        {{3, 4, 0}, {3, 4, 0}},      // 5 u/s under the cap of 10
+        {{0, 0, -10}, {0, 0, -10}},  // at the cap
+        {{30, 40, 0}, {6, 8, 0}},    // 50 u/s: same direction, length 10
         {{0, -20, 0}, {0, -10, 0}},
     };
     ExpectClamped("10", cases, 1e-3f);
